@@ -1,0 +1,28 @@
+#pragma once
+
+#include <concepts>
+#include <optional>
+
+namespace halvik {
+
+// Integer arithmetic that reports an overflow instead of wrapping: a step whose
+// arithmetic overflows fails and is skipped, it never computes garbage.
+template <std::integral T>
+[[nodiscard]] constexpr std::optional<T> CheckedAdd(T a, T b)
+{
+    T result{};
+    if (__builtin_add_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
+template <std::integral T>
+[[nodiscard]] constexpr std::optional<T> CheckedMul(T a, T b)
+{
+    T result{};
+    if (__builtin_mul_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
+} // namespace halvik

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+namespace halvik {
+
+// The chart of both windows: one series over numbered rows, a category axis
+// along the bottom, a count axis on the left and a dose axis on the right.
+// Values are texts; "" is an empty point that is not drawn.
+class Chart : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Type { Line2D, Bar2D, Line3D, Bar3D };
+    enum class Axis { Category, Primary, Secondary };
+
+    explicit Chart(QWidget* parent = nullptr);
+
+    void SetChartType(Type type);
+    [[nodiscard]] Type ChartType() const { return m_type; }
+
+    void SetRowCount(int rows);
+    [[nodiscard]] int RowCount() const { return int(m_values.size()); }
+    // Rows are numbered from 1; the value operations act on the current row.
+    void SetRow(int row);
+    [[nodiscard]] int Row() const { return m_row; }
+    void SetData(const QString& text);
+    [[nodiscard]] QString Data() const;
+
+    void SetTitleText(const QString& text);
+    [[nodiscard]] QString TitleText() const { return m_title; }
+    void SetTitleFont(const QString& face, int pointSize, bool bold = true);
+
+    void SetAxisTitle(Axis axis, const QString& text, bool visible);
+    [[nodiscard]] QString AxisTitle(Axis axis) const;
+    [[nodiscard]] bool AxisTitleVisible(Axis axis) const;
+    void SetAxisTitleFont(Axis axis, const QString& face, int pointSize);
+    [[nodiscard]] QFont AxisTitleFont(Axis axis) const;
+
+    // A fixed value axis spans exactly minimum..maximum (equal ends draw
+    // without failing); an automatic one picks a round maximum for the values.
+    void SetValueScale(Axis axis, bool automatic, double minimum, double maximum, int majorDivisions = 10);
+    [[nodiscard]] bool ValueScaleAutomatic(Axis axis) const;
+    [[nodiscard]] double ValueMinimum(Axis axis) const;
+    // On the automatic primary axis: the maximum chosen for the values held,
+    // readable right after a value is set.
+    [[nodiscard]] double ValueMaximum(Axis axis) const;
+
+    enum class ColorPart { Backdrop, Series, Gridlines, AxisLine };
+    // For Gridlines and AxisLine the axis says which one; it is ignored otherwise.
+    void SetColor(ColorPart part, int red, int green, int blue, Axis axis = Axis::Primary);
+    [[nodiscard]] QColor Color(ColorPart part, Axis axis = Axis::Primary) const;
+
+    void SetBackdropFill(bool on);
+    [[nodiscard]] bool BackdropFill() const { return m_backdropFill; }
+
+    // The chart as drawn now.
+    [[nodiscard]] QImage Picture();
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    // After any value change, once the automatic axis has taken its new scale.
+    void DataChanged();
+    // After every paint.
+    void PaintFinished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // (private state and helpers are the implementer's; keep the public part above)
+    Type m_type = Type::Line2D;
+    QVector<QString> m_values;
+    int m_row = 1;
+    QString m_title;
+    bool m_backdropFill = true;
+};
+
+} // namespace halvik
