@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace halvik {
@@ -46,6 +47,9 @@ public:
 
     virtual void SetClipboardImage(const QImage& image) = 0;
     [[nodiscard]] virtual QImage ClipboardImage() const = 0;
+
+    // The printer dialog: the printer chosen, or nullptr when the user cancels.
+    [[nodiscard]] virtual std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) = 0;
 };
 
 } // namespace halvik

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace halvik {
+
+// Counts to dose rate. Up to a period total of 289 the rate is linear
+// (0.052 mR/hr per count per second); from 290 on an integer formula with a
+// quadratic term takes over. Roentgen units for "StandardUS", sievert units
+// (a hundredth) for anything else. The Second mode shows milli-units, the
+// other modes micro-units.
+
+[[nodiscard]] bool IsStandardUS(const QString& unitSystem);
+
+// 1000 when the period is longer than 2 seconds (micro-units), else 1.
+[[nodiscard]] std::int16_t DoseMultiplierFor(std::int32_t periodLength);
+
+// "mR/hr", "uR/hr", "mSv/hr" or "uSv/hr".
+[[nodiscard]] QString DoseUnitCaption(bool secondMode, const QString& unitSystem);
+
+// The integer formula for totals of 290 and more, every step in 64 bits so
+// no total overflows it (32-bit steps overflow first at a total of 2178860).
+// nullopt only if a step would overflow even 64 bits.
+[[nodiscard]] std::optional<double> ShowHighCountDose(std::int64_t total, std::int32_t periodLength,
+                                                      const QString& unitSystem);
+
+// The dose of a completed period, before it is rounded for display.
+[[nodiscard]] std::optional<double> DoseOfPoint(std::int64_t total, std::int32_t periodLength,
+                                                const QString& unitSystem);
+
+// The displayed text of a dose: 3 decimals, halves to even ("15.028", "0.052", "104").
+[[nodiscard]] QString DoseText(double dose);
+
+// The dose axis maximum that matches a count axis maximum: the ratio of the
+// shown dose to its count base when both are non-zero, otherwise the linear
+// factor; rounded half to even to `decimals`.
+struct DoseScaleInput {
+    double base = 0;              // counts behind the shown dose (CPS or the period total)
+    double dose = 0;              // the shown dose
+    double countAxisMaximum = 0;
+    std::int32_t periodLength = 1;
+    std::int16_t doseMultiplier = 1;
+    bool standardUS = true;
+    int decimals = 3;
+};
+[[nodiscard]] double DoseAxisMaximum(const DoseScaleInput& in);
+
+} // namespace halvik

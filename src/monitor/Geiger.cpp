@@ -1,0 +1,894 @@
+#include "Geiger.h"
+
+#include "acquisition/Alarm.h"
+#include "acquisition/DoseRate.h"
+#include "common/CheckedMath.h"
+#include "common/ColorValue.h"
+#include "common/NumberText.h"
+#include "common/TimeMode.h"
+#include "components/HoverButton.h"
+#include "components/LedPixmap.h"
+#include "components/Printing.h"
+#include "components/chart/Chart.h"
+#include "plotfile/PlotFile.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace halvik {
+
+namespace {
+
+enum LedImage { LedOff, LedBlue, LedGreen };
+
+constexpr int kRows = 60;
+const QColor kButtonFace = [] {
+    const Rgb c = SplitColor(11382189);
+    return QColor(c.red, c.green, c.blue);
+}();
+const QColor kButtonHover = [] {
+    const Rgb c = SplitColor(10916490);
+    return QColor(c.red, c.green, c.blue);
+}();
+
+QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QLabel* MakeHeading(QWidget* panel, const char* name, const QString& text, int y)
+{
+    auto* label = new QLabel(text, panel);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setGeometry(2, y, panel->width() - 4, 18);
+    return label;
+}
+
+HoverButton* MakeButton(QWidget* panel, const char* name, const QString& caption, QRect geometry)
+{
+    auto* button = new HoverButton(caption, panel);
+    button->setObjectName(QLatin1String(name));
+    // The live window's buttons are grey and turn blue-grey under the mouse.
+    button->SetFaceColors(kButtonFace, kButtonHover);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName, const QString& caption,
+                        int y)
+{
+    auto* label = new QLabel(caption, panel);
+    label->setObjectName(QLatin1String(labelName));
+    label->setGeometry(8, y, panel->width() - 16, 16);
+    auto* box = new QLineEdit(QStringLiteral("0"), panel);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    box->setGeometry(8, y + 16, panel->width() - 16, 22);
+    label->setBuddy(box);
+    box->setAccessibleName(caption);
+    return box;
+}
+
+} // namespace
+
+Geiger::Geiger(Platform& platform, QWidget* parent)
+    : QWidget(parent)
+    , m_platform(platform)
+    , m_port(platform.CreateSerialPort())
+    , m_sound(platform.CreateSoundPlayer())
+{
+    setObjectName(QStringLiteral("Geiger"));
+    BuildControls();
+    ConnectControls();
+    Form_Load();
+}
+
+Geiger::~Geiger()
+{
+    Form_Unload();
+}
+
+// ---------------------------------------------------------------- layout
+
+void Geiger::BuildControls()
+{
+    setWindowTitle(QStringLiteral("Halvik"));
+    setFixedSize(766, 393);
+
+    // Left column: time options over the chart types.
+    pctTO = MakePanel(this, "pctTO", {6, 6, 125, 140});
+    MakeHeading(pctTO, "lblTO", QStringLiteral("Time Options"), 6);
+    auto* modes = new QButtonGroup(this);
+    const std::array<std::pair<QRadioButton**, QLabel**>, 4> modeControls{{
+        {&optSecond, &lblSecond}, {&optMinute, &lblMinute}, {&optHour, &lblHour}, {&optDay, &lblDay}}};
+    for (std::size_t i = 0; i < modeControls.size(); ++i) {
+        const TimeMode& mode = kTimeModes[i];
+        auto* option = new QRadioButton(pctTO);
+        option->setObjectName(QStringLiteral("opt") + QLatin1String(mode.name));
+        option->setAccessibleName(QLatin1String(mode.name));
+        option->setGeometry(18, 30 + int(i) * 26, 20, 22);
+        modes->addButton(option, mode.number);
+        auto* label = new QLabel(QLatin1String(mode.name), pctTO);
+        label->setObjectName(QStringLiteral("lbl") + QLatin1String(mode.name));
+        label->setGeometry(40, 30 + int(i) * 26, 75, 22);
+        label->setBuddy(option);
+        label->installEventFilter(this);
+        *modeControls[i].first = option;
+        *modeControls[i].second = label;
+    }
+
+    pctGraphType = MakePanel(this, "pctGraphType", {6, 152, 125, 170});
+    MakeHeading(pctGraphType, "Label4", QStringLiteral("Graph Type"), 6);
+    cmdLineChart = MakeButton(pctGraphType, "cmdLineChart", QStringLiteral("Line Chart"), {10, 30, 105, 28});
+    cmd3DLineChart = MakeButton(pctGraphType, "cmd3DLineChart", QStringLiteral("3D Line Chart"), {10, 64, 105, 28});
+    cmdBarChart = MakeButton(pctGraphType, "cmdBarChart", QStringLiteral("Bar Chart"), {10, 98, 105, 28});
+    cmd3DBarChart = MakeButton(pctGraphType, "cmd3DBarChart", QStringLiteral("3D Bar Chart"), {10, 132, 105, 28});
+
+    // Centre: the chart, with the alarm panel over its lower left and the
+    // notice strip along its top.
+    MSChart = new Chart(this);
+    MSChart->setObjectName(QStringLiteral("MSChart"));
+    MSChart->setGeometry(137, 6, 497, 316);
+    MSChart->setAccessibleName(QStringLiteral("Chart of the last 60 periods"));
+
+    pctAlarm = new QFrame(this);
+    pctAlarm->setObjectName(QStringLiteral("pctAlarm"));
+    pctAlarm->setFrameShape(QFrame::Box);
+    pctAlarm->setAutoFillBackground(true);
+    QPalette alarmPalette = pctAlarm->palette();
+    alarmPalette.setColor(QPalette::Window, QColor(255, 236, 236));
+    alarmPalette.setColor(QPalette::WindowText, QColor(170, 0, 0));
+    pctAlarm->setPalette(alarmPalette);
+    pctAlarm->setGeometry(150, 280, 190, 34);
+    pctAlarmLED = new QLabel(pctAlarm);
+    pctAlarmLED->setObjectName(QStringLiteral("pctAlarmLED"));
+    pctAlarmLED->setPixmap(LedPixmap(LedColor::Red, 24));
+    pctAlarmLED->setGeometry(5, 5, 24, 24);
+    lblAlarm = new QLabel(QStringLiteral("Peak Value Reached"), pctAlarm);
+    lblAlarm->setObjectName(QStringLiteral("lblAlarm"));
+    QFont alarmFont = lblAlarm->font();
+    alarmFont.setBold(true);
+    lblAlarm->setFont(alarmFont);
+    lblAlarm->setGeometry(34, 5, 152, 24);
+    pctAlarm->setAccessibleName(QStringLiteral("Alarm: Peak Value Reached"));
+    pctAlarm->hide();
+
+    lblNotice = new QLabel(this);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblNotice->setWordWrap(true);
+    lblNotice->setAutoFillBackground(true);
+    QPalette noticePalette = lblNotice->palette();
+    noticePalette.setColor(QPalette::Window, QColor(255, 244, 206));
+    noticePalette.setColor(QPalette::WindowText, QColor(120, 40, 0));
+    lblNotice->setPalette(noticePalette);
+    lblNotice->setFrameShape(QFrame::Box);
+    lblNotice->setGeometry(150, 8, 470, 36);
+    lblNotice->hide();
+
+    // Right column: the live values over the other commands.
+    pctCPS = MakePanel(this, "pctCPS", {640, 6, 120, 196});
+    MakeHeading(pctCPS, "lblRealTime", QStringLiteral("Real Time"), 4);
+    MakeHeading(pctCPS, "lblData", QStringLiteral("Data"), 20);
+    txtCPS = MakeValueBox(pctCPS, "txtCPS", "lblCPS", QStringLiteral("CPS"), 40);
+    txtAcumCount = MakeValueBox(pctCPS, "txtAcumCount", "lblAcumCount", QStringLiteral("Acum_Count"), 78);
+    txtTimeUpdate = MakeValueBox(pctCPS, "txtTimeUpdate", "lblTimeUpdate", QStringLiteral("Time/Update"), 116);
+    txtTotalPoints = MakeValueBox(pctCPS, "txtTotalPoints", "lblTotalPoints", QStringLiteral("Total Points"), 154);
+
+    pctOthers = MakePanel(this, "pctOthers", {640, 208, 120, 114});
+    MakeHeading(pctOthers, "Label1", QStringLiteral("Others"), 2);
+    cmdPrintChart = MakeButton(pctOthers, "cmdPrintChart", QStringLiteral("Print Chart"), {10, 21, 100, 21});
+    cmdSettings = MakeButton(pctOthers, "cmdSettings", QStringLiteral("Settings"), {10, 44, 100, 21});
+    cmdAbout = MakeButton(pctOthers, "cmdAbout", QStringLiteral("About"), {10, 67, 100, 21});
+    cmdEnd = MakeButton(pctOthers, "cmdEnd", QStringLiteral("Exit"), {10, 90, 100, 21});
+
+    // Bottom row, left to right.
+    pctPlot = MakePanel(this, "pctPlot", {6, 328, 125, 59});
+    MakeHeading(pctPlot, "lblPlot", QStringLiteral("Plot"), 2);
+    cmdStart = MakeButton(pctPlot, "cmdStart", QStringLiteral("Start"), {12, 22, 101, 28});
+
+    pctGraph = MakePanel(this, "pctGraph", {137, 328, 250, 59});
+    MakeHeading(pctGraph, "lblSA", QStringLiteral("Graph"), 2);
+    cmdClear = MakeButton(pctGraph, "cmdClear", QStringLiteral("Clear"), {8, 22, 55, 28});
+    cmdSave = MakeButton(pctGraph, "cmdSave", QStringLiteral("Save"), {67, 22, 55, 28});
+    cmdSaveAs = MakeButton(pctGraph, "cmdSaveAs", QStringLiteral("Save As"), {126, 22, 55, 28});
+    cmdViewer = MakeButton(pctGraph, "cmdViewer", QStringLiteral("Viewer"), {185, 22, 57, 28});
+
+    pctmRh = MakePanel(this, "pctmRh", {393, 328, 125, 59});
+    txtmRh = new QLineEdit(QStringLiteral("0.0"), pctmRh);
+    txtmRh->setObjectName(QStringLiteral("txtmRh"));
+    txtmRh->setReadOnly(true);
+    txtmRh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont doseFont = txtmRh->font();
+    doseFont.setPointSize(doseFont.pointSize() + 4);
+    doseFont.setBold(true);
+    txtmRh->setFont(doseFont);
+    txtmRh->setGeometry(6, 14, 66, 32);
+    txtmRh->setAccessibleName(QStringLiteral("Dose rate of the last period"));
+    lblmRh = new QLabel(QStringLiteral("mR/hr"), pctmRh);
+    lblmRh->setObjectName(QStringLiteral("lblmRh"));
+    lblmRh->setGeometry(76, 14, 46, 32);
+    lblmRh->setAccessibleName(QStringLiteral("Dose rate unit"));
+    lblmRh->setBuddy(txtmRh);
+
+    pctSP = MakePanel(this, "pctSP", {524, 328, 110, 59});
+    MakeHeading(pctSP, "lblSP", QStringLiteral("Serial Port"), 2);
+    cboComPorts = new QComboBox(pctSP);
+    cboComPorts->setObjectName(QStringLiteral("cboComPorts"));
+    cboComPorts->setGeometry(10, 24, 90, 26);
+    cboComPorts->setAccessibleName(QStringLiteral("Serial port of the counter"));
+
+    pctStore = MakePanel(this, "pctStore", {640, 328, 120, 59});
+    pctLED = new QLabel(pctStore);
+    pctLED->setObjectName(QStringLiteral("pctLED"));
+    pctLED->setGeometry(10, 14, 30, 30);
+    pctLED->setAccessibleName(QStringLiteral("Status lamp"));
+    lblStatus = new QLabel(QStringLiteral("Stopped"), pctStore);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setGeometry(46, 14, 70, 30);
+    QFont statusFont = lblStatus->font();
+    statusFont.setBold(true);
+    lblStatus->setFont(statusFont);
+    ShowLed(LedOff);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    // A coarse timer may drift against the counter's one-second rhythm and
+    // meet two readings (the decoder keeps the first) or none.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+
+    // Keyboard order: modes, chart types, acquisition, recording, port, others.
+    const QList<QWidget*> order{optSecond, optMinute, optHour, optDay, cmdLineChart, cmd3DLineChart,
+                                cmdBarChart, cmd3DBarChart, cmdStart, cmdClear, cmdSave, cmdSaveAs,
+                                cmdViewer, cboComPorts, cmdPrintChart, cmdSettings, cmdAbout, cmdEnd,
+                                txtCPS, txtAcumCount, txtTimeUpdate, txtTotalPoints, txtmRh};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void Geiger::ConnectControls()
+{
+    connect(Timer1, &QTimer::timeout, this, &Geiger::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Geiger::Timer2_Timer);
+    connect(cmdStart, &HoverButton::Pressed, this, &Geiger::cmdStart_Click);
+    connect(cboComPorts, &QComboBox::activated, this, &Geiger::cboComPorts_Click);
+    for (QRadioButton* option : {optSecond, optMinute, optHour, optDay}) {
+        // Only a newly selected option applies its mode; clicking the mode in
+        // force again changes nothing.
+        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                UpdateTime();
+        });
+    }
+    connect(cmdLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Line2D), 12); });
+    connect(cmd3DLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Line3D), 16); });
+    connect(cmdBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Bar2D), 12); });
+    connect(cmd3DBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Bar3D), 16); });
+    connect(MSChart, &Chart::DataChanged, this, &Geiger::RescaleDoseAxis);
+    connect(MSChart, &Chart::PaintFinished, this, &Geiger::RescaleDoseAxis);
+    connect(cmdClear, &HoverButton::Pressed, this, &Geiger::cmdClear_Click);
+    connect(cmdSave, &HoverButton::Pressed, this, &Geiger::cmdSave_Click);
+    connect(cmdSaveAs, &HoverButton::Pressed, this, &Geiger::cmdSaveAs_Click);
+    connect(cmdViewer, &HoverButton::Pressed, this, &Geiger::cmdViewer_Click);
+    connect(cmdPrintChart, &HoverButton::Pressed, this, &Geiger::cmdPrintChart_Click);
+    connect(cmdSettings, &HoverButton::Pressed, this, &Geiger::cmdSettings_Click);
+    connect(cmdAbout, &HoverButton::Pressed, this, &Geiger::cmdAbout_Click);
+    connect(cmdEnd, &HoverButton::Pressed, this, &Geiger::cmdEnd_Click);
+}
+
+bool Geiger::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a mode's name selects its option, as a click on the option would.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (auto [label, option] : {std::pair{lblSecond, optSecond}, std::pair{lblMinute, optMinute},
+                                     std::pair{lblHour, optHour}, std::pair{lblDay, optDay}}) {
+            if (watched == label) {
+                option->click();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------ start-up, shutdown
+
+QString Geiger::ProgramFile(const QString& name) const
+{
+    return QDir(m_platform.ProgramDirectory()).filePath(name);
+}
+
+void Geiger::Form_Load()
+{
+    m_isLoading = true;
+    // From here on every step stands alone: one that fails is skipped.
+    QDir::setCurrent(m_platform.ProgramDirectory());
+    m_periodLength = 1;
+    FillPortList();
+    if (cboComPorts->count() > 0) {
+        bool ok = true;
+        if (m_port->PortOpen())
+            ok = m_port->SetPortOpen(false);
+        if (ok)
+            ok = m_port->SetCommPort(std::int16_t(cboComPorts->itemData(0).toInt()));
+        if (ok)
+            (void)m_port->SetPortOpen(true);
+    }
+    SetUpChart();
+    // The settings file is read here once the settings exist.
+    optSecond->setChecked(true);
+    m_isRunning = false;
+    TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
+    FileName.clear();
+    if (auto failure = WritePlotHeader(TempFileName, 1))
+        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
+    m_isLoading = false;
+}
+
+void Geiger::Form_Unload()
+{
+    if (m_port && m_port->PortOpen())
+        (void)m_port->SetPortOpen(false);
+}
+
+void Geiger::closeEvent(QCloseEvent* event)
+{
+    Timer1->stop();
+    Timer2->stop();
+    Form_Unload();
+    event->accept();
+}
+
+void Geiger::cmdEnd_Click()
+{
+    close();
+}
+
+// ------------------------------------------------------------------ ports
+
+bool Geiger::COMAvailable(std::int16_t COMNum)
+{
+    if (m_port->PortOpen() && !m_port->SetPortOpen(false))
+        return false;
+    return m_port->SetCommPort(COMNum) && m_port->SetPortOpen(true) && m_port->SetPortOpen(false);
+}
+
+void Geiger::FillPortList()
+{
+    cboComPorts->clear();
+    for (std::int16_t n = 1; n <= 7; ++n) {
+        if (COMAvailable(n)) {
+            cboComPorts->addItem(QStringLiteral("COM%1").arg(n), int(n));
+            cboComPorts->setItemData(cboComPorts->count() - 1, m_port->DeviceName(n), Qt::ToolTipRole);
+        }
+    }
+    if (cboComPorts->count() > 0) {
+        cboComPorts->setCurrentIndex(0);
+        cboComPorts_Click();
+    }
+}
+
+void Geiger::cboComPorts_Click()
+{
+    const int index = cboComPorts->currentIndex();
+    if (index < 0)
+        return;
+    const auto number = std::int16_t(cboComPorts->itemData(index).toInt());
+    const QString device = m_port->DeviceName(number);
+    cboComPorts->setToolTip(device);
+    if (m_port->PortOpen())
+        (void)m_port->SetPortOpen(false);
+    // A port that will not open (another program took it) leaves the list
+    // usable: the port stays closed, the notice says so, and the user can
+    // pick this or another port again.
+    if (!m_port->SetCommPort(number) || !m_port->SetPortOpen(true)) {
+        SetNotice(QStringLiteral("port"), QStringLiteral("COM%1 (%2) could not be opened. Choose a port again.")
+                                              .arg(number)
+                                              .arg(device));
+        return;
+    }
+    SetNotice(QStringLiteral("port"), {});
+}
+
+void Geiger::cmdStart_Click()
+{
+    if (!m_isRunning) {
+        m_bufferManager = std::make_unique<clsBufferManager>();
+        Timer1->start();
+        cmdStart->SetCaption(QStringLiteral("Stop"));
+        m_isRunning = true;
+        ShowLed(LedBlue);
+        lblStatus->setText(QStringLiteral("Receive"));
+    } else {
+        Timer1->stop();
+        Timer2->stop();
+        if (pctAlarm->isVisible())
+            pctAlarm->hide();
+        cmdStart->SetCaption(QStringLiteral("Start"));
+        m_isRunning = false;
+        ShowLed(LedOff);
+        lblStatus->setText(QStringLiteral("Stopped"));
+    }
+}
+
+void Geiger::Timer2_Timer()
+{
+    ShowLed(LedBlue);
+    lblStatus->setText(QStringLiteral("Receive"));
+    Timer2->stop();
+}
+
+void Geiger::ShowLed(int image)
+{
+    const LedColor color = image == LedGreen ? LedColor::Green : image == LedBlue ? LedColor::Blue : LedColor::Off;
+    pctLED->setPixmap(LedPixmap(color, 28));
+    pctLED->setAccessibleDescription(image == LedGreen  ? QStringLiteral("green: a point was written")
+                                     : image == LedBlue ? QStringLiteral("blue: receiving")
+                                                        : QStringLiteral("off: stopped"));
+}
+
+// -------------------------------------------------------- the sampling tick
+
+void Geiger::Timer1_Timer()
+{
+    // 1. Fewer than two waiting bytes (or a port that cannot say): nothing happens.
+    const std::optional<int> waiting = m_port->InBufferCount();
+    if (!waiting || *waiting < 2)
+        return;
+
+    // 2. A failed read hands the decoder nothing, so it repeats the last reading.
+    QByteArray bytes;
+    if (auto input = m_port->Input())
+        bytes = *input;
+
+    // 3.
+    if (!m_bufferManager)
+        m_bufferManager = std::make_unique<clsBufferManager>();
+    m_currentReading = m_bufferManager->GetMachineReadingFromBuffer(bytes);
+
+    // 4.
+    txtCPS->setText(IntegerText(m_currentReading));
+
+    // 5. 64 bits: a Day period at a high rate must not overflow the total.
+    if (auto total = CheckedAdd<std::int64_t>(m_periodTotal, m_currentReading))
+        m_periodTotal = *total;
+    txtAcumCount->setText(IntegerText(m_periodTotal));
+
+    // 6.
+    if (auto ticks = CheckedAdd<std::int32_t>(m_tickCount, 1))
+        m_tickCount = *ticks;
+    txtTimeUpdate->setText(IntegerText(std::int64_t(m_periodLength) - m_tickCount));
+
+    // 7.
+    CpsAlarmCheck();
+
+    // 8.
+    if (m_tickCount < m_periodLength)
+        return;
+
+    // 9. The first point after start-up goes to slot 1.
+    m_tickCount = 0;
+    if (m_pointIndex < 1)
+        m_pointIndex = 1;
+    m_points[std::size_t(m_pointIndex)] = m_periodTotal;
+
+    // 10.
+    ShowDoseOfPoint(m_points[std::size_t(m_pointIndex)]);
+
+    // 11.
+    MSChart->SetRow(m_pointIndex);
+    MSChart->SetData(IntegerText(m_points[std::size_t(m_pointIndex)]));
+
+    // 12.
+    DoseAlarmCheck();
+
+    // 13.
+    txtTotalPoints->setText(IntegerText(std::int64_t(NumericValue(txtTotalPoints->text())) + 1));
+
+    // 14. Once full, the window scrolls: rows 1-59 take points 2-60 and row 60
+    // keeps the newest point, so it shows in rows 59 and 60 until the next one.
+    ++m_pointIndex;
+    if (m_pointIndex > kRows) {
+        for (int i = 1; i <= kRows - 1; ++i) {
+            MSChart->SetRow(i);
+            m_points[std::size_t(i)] = m_points[std::size_t(i + 1)];
+            MSChart->SetData(IntegerText(m_points[std::size_t(i)]));
+        }
+        m_pointIndex = kRows;
+    }
+
+    // 15.
+    AppendRecord();
+
+    // 16.
+    m_periodTotal = 0;
+
+    // 17.
+    ShowLed(LedGreen);
+    lblStatus->setText(QStringLiteral("Write"));
+    Timer2->start();
+}
+
+void Geiger::AppendRecord()
+{
+    // The chart's current row holds the total just stored, also right after a scroll.
+    const double value = NumericValue(MSChart->Data());
+    const double dose = NumericValue(txtmRh->text());
+    if (auto failure = AppendPlotRecord(TempFileName, value, dose)) {
+        // The tick must go on without a modal box, but a lost record must not
+        // pass unnoticed: the notice stays until a record is written again.
+        SetNotice(QStringLiteral("record"), QStringLiteral("Recording failed, records are being lost: ") + *failure);
+        return;
+    }
+    SetNotice(QStringLiteral("record"), {});
+}
+
+void Geiger::SetNotice(const QString& source, const QString& text)
+{
+    if (text.isEmpty())
+        m_notices.erase(source);
+    else
+        m_notices[source] = text;
+    const QString shown = Notice();
+    lblNotice->setText(shown);
+    lblNotice->setAccessibleName(shown);
+    lblNotice->setVisible(!shown.isEmpty());
+    if (!shown.isEmpty())
+        lblNotice->raise();
+}
+
+QString Geiger::Notice() const
+{
+    QStringList lines;
+    for (const auto& [source, text] : m_notices)
+        lines << text;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// ------------------------------------------------------------- dose rate
+
+void Geiger::ShowDoseOfPoint(std::int64_t total)
+{
+    m_doseMultiplier = DoseMultiplierFor(m_periodLength);
+    // A total beyond even the 64-bit formula keeps the previous text.
+    if (auto dose = DoseOfPoint(total, m_periodLength, UnitSystem))
+        txtmRh->setText(DoseText(*dose));
+}
+
+void Geiger::UpdateDoseScale()
+{
+    const QString caption = DoseUnitCaption(optSecond->isChecked(), UnitSystem);
+    lblmRh->setText(caption);
+    MSChart->SetAxisTitle(Chart::Axis::Secondary, caption, true);
+
+    DoseScaleInput in;
+    in.periodLength = m_periodLength;
+    in.standardUS = IsStandardUS(UnitSystem);
+    if (m_periodLength > 2) {
+        m_doseMultiplier = 1000;
+        in.base = NumericValue(txtAcumCount->text());
+        in.decimals = m_periodLength == 86400 ? 5 : 3;
+    } else {
+        m_doseMultiplier = 1;
+        in.base = NumericValue(txtCPS->text());
+        in.decimals = 3;
+    }
+    in.doseMultiplier = m_doseMultiplier;
+    in.countAxisMaximum = MSChart->ValueMaximum(Chart::Axis::Primary);
+    in.dose = NumericValue(txtmRh->text());
+    MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, DoseAxisMaximum(in), 10);
+}
+
+void Geiger::RescaleDoseAxis()
+{
+    if (!m_isRunning || NumericValue(txtTimeUpdate->text()) > 0)
+        return;
+    DoseScaleInput in;
+    in.periodLength = m_periodLength;
+    in.standardUS = IsStandardUS(UnitSystem);
+    if (m_periodLength <= 2) {
+        m_doseMultiplier = 1;
+        in.base = NumericValue(txtCPS->text());
+        in.decimals = 3;
+    } else {
+        m_doseMultiplier = 1000;
+        in.base = NumericValue(txtAcumCount->text());
+        in.decimals = 2;
+    }
+    in.doseMultiplier = m_doseMultiplier;
+    in.countAxisMaximum = MSChart->ValueMaximum(Chart::Axis::Primary);
+    in.dose = NumericValue(txtmRh->text());
+    MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, DoseAxisMaximum(in), 10);
+}
+
+// ----------------------------------------------------------------- alarm
+
+void Geiger::CpsAlarmCheck()
+{
+    if (!AlarmOn)
+        return;
+    if (CpsAlarmReached({AlarmOn, AlarmUnit, AlarmThreshold}, NumericValue(txtCPS->text())))
+        RaiseAlarm();
+    else if (pctAlarm->isVisible())
+        pctAlarm->hide();
+}
+
+void Geiger::DoseAlarmCheck()
+{
+    if (!AlarmOn)
+        return;
+    const AlarmSettings alarm{AlarmOn, AlarmUnit, AlarmThreshold};
+    if (DoseAlarmReached(alarm, NumericValue(txtmRh->text())))
+        RaiseAlarm();
+    else if (pctAlarm->isVisible() && !CpsAlarmReached(alarm, NumericValue(txtCPS->text())))
+        pctAlarm->hide();
+}
+
+void Geiger::RaiseAlarm()
+{
+    if (!pctAlarm->isVisible()) {
+        pctAlarm->show();
+        pctAlarm->raise();
+    }
+    // Restart the sound from its beginning, but never cut it off while it plays.
+    if (!m_sound->IsPlaying()) {
+        m_sound->Close();
+        m_sound->Open(QStringLiteral("Alarm.Wav"));
+        m_sound->Play();
+    }
+}
+
+// ------------------------------------------------------------- time modes
+
+std::int16_t Geiger::SelectedModeNumber() const
+{
+    const std::array<QRadioButton*, 4> options{optSecond, optMinute, optHour, optDay};
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i]->isChecked())
+            return kTimeModes[i].number;
+    return 0;
+}
+
+void Geiger::UpdateTime()
+{
+    if (!m_isLoading) {
+        // Raised by the restore below: the outer call is still deciding.
+        if (m_inModeChange)
+            return;
+        const bool hasData = NumericValue(txtTotalPoints->text()) > 0 || NumericValue(txtAcumCount->text()) > 0
+                             || m_isRunning;
+        if (hasData) {
+            m_inModeChange = true;
+            const MessageAnswer answer = m_platform.ShowMessage(
+                this, QStringLiteral("Switching modes will clear all the data.  Are you sure to proceed?"),
+                QStringLiteral("Warning"), MessageButtons::YesNo, MessageIcon::None);
+            if (answer != MessageAnswer::Yes) {
+                RestoreModeOption();
+                m_inModeChange = false;
+                return;
+            }
+            if (!m_isRunning) {
+                cmdClear_Click();
+            } else {
+                cmdStart_Click();
+                cmdClear_Click();
+                cmdStart_Click();
+            }
+            m_inModeChange = false;
+        }
+    }
+    ApplySelectedMode();
+}
+
+void Geiger::RestoreModeOption()
+{
+    const std::optional<TimeMode> mode = TimeModeByPeriod(m_periodLength);
+    const std::array<QRadioButton*, 4> options{optSecond, optMinute, optHour, optDay};
+    if (mode)
+        options[std::size_t(mode->number - 1)]->setChecked(true);
+}
+
+void Geiger::ApplySelectedMode()
+{
+    const std::int16_t number = SelectedModeNumber();
+    const std::optional<TimeMode> mode = TimeModeByNumber(number);
+    if (!mode)
+        return;
+    m_periodLength = mode->periodLength;
+    m_tickCount = 0;
+    TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
+    FileName.clear();
+    SetCaption();
+    if (auto failure = WritePlotHeader(TempFileName, mode->number))
+        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
+    MSChart->SetAxisTitle(Chart::Axis::Primary, QLatin1String(mode->countAxisTitle), true);
+    UpdateDoseScale();
+}
+
+void Geiger::SetCaption()
+{
+    setWindowTitle(FileName.isEmpty() ? QStringLiteral("Halvik") : QStringLiteral("Halvik (") + FileName + QLatin1Char(')'));
+}
+
+// ------------------------------------------------------------------ chart
+
+void Geiger::SetUpChart()
+{
+    MSChart->SetRowCount(kRows);
+    MSChart->SetAxisTitle(Chart::Axis::Primary, QStringLiteral("Counts Per Second"), true);
+    MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
+    MSChart->SetAxisTitle(Chart::Axis::Secondary, QStringLiteral("mR/hr"), true);
+    MSChart->SetAxisTitle(Chart::Axis::Category, QStringLiteral("TIME"), true);
+    MSChart->SetTitleText(QStringLiteral("Halvik - Radiation Monitor"));
+    MSChart->SetTitleFont(QStringLiteral("Arial Black"), 16);
+    MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, MSChart->ValueMaximum(Chart::Axis::Secondary), 10);
+}
+
+void Geiger::ApplyChartType(int type, int axisTitleSize)
+{
+    MSChart->SetChartType(Chart::Type(type));
+    for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary})
+        MSChart->SetAxisTitleFont(axis, QStringLiteral("Arial"), axisTitleSize);
+}
+
+// ------------------------------------------------------ recording commands
+
+void Geiger::cmdClear_Click()
+{
+    if (NumericValue(txtTotalPoints->text()) > 0) {
+        const MessageAnswer answer = m_platform.ShowMessage(
+            this, QStringLiteral("This will delete all the values. Are you sure to proceed?"), QStringLiteral("Warning"),
+            MessageButtons::YesNo, MessageIcon::None);
+        if (answer != MessageAnswer::Yes)
+            return;
+    }
+    for (int row = 1; row <= kRows; ++row) {
+        MSChart->SetRow(row);
+        MSChart->SetData(QString());
+        m_points[std::size_t(row)] = 0;
+    }
+    m_pointIndex = 1;
+    m_periodTotal = 0;
+    m_currentReading = 0;
+    m_doseMultiplier = 0;
+    for (QLineEdit* box : {txtTotalPoints, txtTimeUpdate, txtAcumCount, txtCPS, txtmRh})
+        box->setText(QStringLiteral("0"));
+    TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
+    FileName.clear();
+    SetCaption();
+    if (auto failure = WritePlotHeader(TempFileName, SelectedModeNumber()))
+        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
+    else
+        SetNotice(QStringLiteral("record"), {});
+    MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
+    UpdateDoseScale();
+}
+
+bool Geiger::CopyRecordingTo(const QString& target, QString* reason) const
+{
+    // Written beside the target and renamed over it only when complete, so a
+    // failure mid-copy never leaves a half-written plot file in place of a good one.
+    QFile source(TempFileName);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *reason = source.errorString();
+        return false;
+    }
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly)) {
+        *reason = copy.errorString();
+        return false;
+    }
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
+            *reason = source.errorString();
+            copy.cancelWriting();
+            return false;
+        }
+        if (copy.write(block) != block.size()) {
+            *reason = copy.errorString();
+            copy.cancelWriting();
+            return false;
+        }
+    }
+    if (!copy.commit()) {
+        *reason = copy.errorString();
+        return false;
+    }
+    return true;
+}
+
+void Geiger::cmdSave_Click()
+{
+    if (FileName.trimmed().isEmpty()) {
+        cmdSaveAs_Click();
+        return;
+    }
+    QString reason;
+    if (!CopyRecordingTo(FileName, &reason))
+        m_platform.ShowMessage(this, QStringLiteral("An error occured while saving the file."), QStringLiteral("Error"),
+                               MessageButtons::Ok, MessageIcon::Critical);
+}
+
+void Geiger::cmdSaveAs_Click()
+{
+    SaveFileRequest request;
+    request.filter = QStringLiteral("Geiger Counter Plots (*.Rdx);;All Files (*.*)");
+    request.initialFileName = m_lastSaveName;
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = m_platform.GetSaveFileName(this, request);
+    if (!chosen)
+        return;
+    m_lastSaveName = *chosen;
+    FileName = *chosen;
+    QString reason;
+    if (!CopyRecordingTo(FileName, &reason)) {
+        m_platform.ShowMessage(this, QStringLiteral("An error occured while saving the file."), QStringLiteral("Error"),
+                               MessageButtons::Ok, MessageIcon::Critical);
+        return;
+    }
+    SetCaption();
+}
+
+void Geiger::cmdPrintChart_Click()
+{
+    // The printout has no backdrop colour; the window's chart keeps it.
+    MSChart->SetBackdropFill(false);
+    m_platform.SetClipboardImage(MSChart->Picture());
+    MSChart->SetBackdropFill(true);
+
+    std::unique_ptr<QPrinter> printer = m_platform.ChoosePrinter(this);
+    if (!printer)
+        return;
+    QCoreApplication::processEvents();
+    QString reason;
+    if (PrintPicture(*printer, m_platform.ClipboardImage(), &reason) == PrintOutcome::Failed)
+        m_platform.ShowMessage(this, QStringLiteral("An error occured while printing the chart."),
+                               QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
+}
+
+void Geiger::cmdViewer_Click()
+{
+    if (m_isRunning)
+        cmdStart_Click();
+    // The viewer window opens here once it exists.
+}
+
+void Geiger::cmdSettings_Click()
+{
+    // The settings dialog opens here once it exists.
+}
+
+void Geiger::cmdAbout_Click()
+{
+    // The About box opens here once it exists.
+}
+
+} // namespace halvik
