@@ -429,7 +429,7 @@ void Geiger::cmdStart_Click()
     } else {
         Timer1->stop();
         Timer2->stop();
-        if (pctAlarm->isVisible())
+        if (!pctAlarm->isHidden())
             pctAlarm->hide();
         cmdStart->SetCaption(QStringLiteral("Start"));
         m_isRunning = false;
@@ -636,7 +636,7 @@ void Geiger::CpsAlarmCheck()
         return;
     if (CpsAlarmReached({AlarmOn, AlarmUnit, AlarmThreshold}, NumericValue(txtCPS->text())))
         RaiseAlarm();
-    else if (pctAlarm->isVisible())
+    else if (!pctAlarm->isHidden())
         pctAlarm->hide();
 }
 
@@ -647,13 +647,13 @@ void Geiger::DoseAlarmCheck()
     const AlarmSettings alarm{AlarmOn, AlarmUnit, AlarmThreshold};
     if (DoseAlarmReached(alarm, NumericValue(txtmRh->text())))
         RaiseAlarm();
-    else if (pctAlarm->isVisible() && !CpsAlarmReached(alarm, NumericValue(txtCPS->text())))
+    else if (!pctAlarm->isHidden() && !CpsAlarmReached(alarm, NumericValue(txtCPS->text())))
         pctAlarm->hide();
 }
 
 void Geiger::RaiseAlarm()
 {
-    if (!pctAlarm->isVisible()) {
+    if (pctAlarm->isHidden()) {
         pctAlarm->show();
         pctAlarm->raise();
     }

@@ -34,9 +34,12 @@ std::optional<QString> FakePlatform::GetSaveFileName(QWidget*, const SaveFileReq
     saveFileRequests.push_back(request);
     if (saveFileAnswers.empty())
         return std::nullopt;
-    auto answer = saveFileAnswers.front();
+    const bool chosen = saveFileAnswers.front().has_value();
+    const QString path = chosen ? *saveFileAnswers.front() : QString();
     saveFileAnswers.pop_front();
-    return answer;
+    if (!chosen)
+        return std::nullopt;
+    return path;
 }
 
 std::unique_ptr<QPrinter> FakePlatform::ChoosePrinter(QWidget*)

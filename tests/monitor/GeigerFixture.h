@@ -1,0 +1,66 @@
+#pragma once
+
+#include "components/HoverButton.h"
+#include "components/chart/Chart.h"
+#include "components/fakes/FakePlatform.h"
+#include "monitor/Geiger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace halvik::testing {
+
+// A main window on a pretend machine whose COM ports the test chooses.
+struct GeigerFixture {
+    explicit GeigerFixture(std::initializer_list<int> ports = {1})
+    {
+        for (int port : ports)
+            platform.SetPortAvailable(port);
+        window = std::make_unique<Geiger>(platform);
+    }
+
+    Geiger& w() { return *window; }
+
+    // One reading waiting on the open port, low byte first.
+    void Feed(int count, int port = 1)
+    {
+        platform.Feed(port, Bytes({count & 0xFF, (count >> 8) & 0xFF}));
+    }
+    static QByteArray Bytes(std::initializer_list<int> values)
+    {
+        QByteArray bytes;
+        for (int v : values)
+            bytes.append(char(v));
+        return bytes;
+    }
+    // A tick on which `count` arrived.
+    void Tick(int count)
+    {
+        Feed(count, window->Port().CommPort());
+        window->Timer1_Timer();
+    }
+    void Start()
+    {
+        if (!window->IsRunning())
+            window->cmdStart_Click();
+    }
+    QString Row(int row)
+    {
+        window->MSChart->SetRow(row);
+        return window->MSChart->Data();
+    }
+    QByteArray TempFile() const
+    {
+        QFile file(window->TempFileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    FakePlatform platform;
+    std::unique_ptr<Geiger> window;
+};
+
+} // namespace halvik::testing

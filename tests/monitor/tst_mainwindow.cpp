@@ -1,0 +1,376 @@
+#include "GeigerFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halvik;
+using namespace halvik::testing;
+
+namespace {
+
+const QString kSwitchQuestion = QStringLiteral("Switching modes will clear all the data.  Are you sure to proceed?");
+const QString kClearQuestion = QStringLiteral("This will delete all the values. Are you sure to proceed?");
+const QString kSaveError = QStringLiteral("An error occured while saving the file.");
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUp()
+    {
+        FakePlatform platform;
+        platform.SetPortAvailable(2);
+        platform.SetPortAvailable(5);
+        // Whatever the working file held from an earlier run is gone.
+        const QString temp = QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx"));
+        {
+            QFile old(temp);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("3\r\n1,2\r\n5,6\r\n");
+        }
+        Geiger w(platform);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik"));
+        QCOMPARE(w.cboComPorts->count(), 2);
+        QCOMPARE(w.cboComPorts->currentText(), QStringLiteral("COM2"));
+        QVERIFY(w.Port().PortOpen());
+        QCOMPARE(w.Port().CommPort(), std::int16_t(2));
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("Stopped"));
+        QCOMPARE(w.cmdStart->Caption(), QStringLiteral("Start"));
+        QVERIFY(w.optSecond->isChecked());
+        QCOMPARE(w.MSChart->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Second"));
+        QCOMPARE(w.MSChart->AxisTitle(Chart::Axis::Category), QStringLiteral("TIME"));
+        QCOMPARE(w.MSChart->TitleText(), QStringLiteral("Halvik - Radiation Monitor"));
+        QCOMPARE(w.MSChart->RowCount(), 60);
+        QCOMPARE(w.txtmRh->text(), QStringLiteral("0.0"));
+        QVERIFY(!w.pctAlarm->isVisibleTo(&w));
+        QCOMPARE(QDir::cleanPath(w.TempFileName), QDir::cleanPath(temp));
+        QVERIFY(w.FileName.isEmpty());
+        QCOMPARE(ReadFile(temp), QByteArray("1\r\n"));
+        QCOMPARE(platform.messages.size(), std::size_t(0));
+        QCOMPARE(w.size(), QSize(766, 393));
+    }
+
+    void closingWhileRunningClosesThePortAndKeepsTheRecording()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.Tick(4);
+        const QString temp = f.w().TempFileName;
+        f.w().show();
+        f.w().cmdEnd_Click();
+        QVERIFY(!f.w().isVisible());
+        QVERIFY(!f.w().Port().PortOpen());
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QVERIFY(ReadFile(temp).startsWith("1\r\n4,"));
+    }
+
+    void labelsAndKeyboard()
+    {
+        GeigerFixture f;
+        for (const char* name : {"txtCPS", "txtAcumCount", "txtTimeUpdate", "txtTotalPoints"}) {
+            auto* box = f.w().findChild<QLineEdit*>(QLatin1String(name));
+            QVERIFY(box);
+            bool hasBuddy = false;
+            for (QLabel* label : f.w().findChildren<QLabel*>())
+                hasBuddy = hasBuddy || label->buddy() == box;
+            QVERIFY2(hasBuddy, name);
+        }
+        for (QWidget* unlabelled : QList<QWidget*>{f.w().txtmRh, f.w().lblmRh, f.w().cboComPorts, f.w().pctLED})
+            QVERIFY(!unlabelled->accessibleName().isEmpty());
+        for (HoverButton* button : f.w().findChildren<HoverButton*>())
+            QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
+        // Enter presses a focused button.
+        f.w().show();
+        f.w().cmdStart->setFocus();
+        QTest::keyClick(f.w().cmdStart, Qt::Key_Return);
+        QTRY_VERIFY(f.w().IsRunning());
+        QTest::keyClick(f.w().cmdStart, Qt::Key_Space);
+        QTRY_VERIFY(!f.w().IsRunning());
+        // A click on a mode's name selects it.
+        QTest::mouseClick(f.w().lblHour, Qt::LeftButton);
+        QVERIFY(f.w().optHour->isChecked());
+        QCOMPARE(f.w().PeriodLength(), 3600);
+    }
+
+    void modeSwitchWithoutDataAsksNothing()
+    {
+        GeigerFixture f;
+        f.w().optHour->click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QCOMPARE(f.w().PeriodLength(), 3600);
+        QCOMPARE(f.w().MSChart->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Hour"));
+        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("uSv/hr"));
+        QCOMPARE(f.TempFile(), QByteArray("3\r\n"));
+    }
+
+    void modeSwitchWhileRunningAsksEvenWithoutPoints()
+    {
+        GeigerFixture f;
+        f.w().optMinute->click();
+        f.Start();
+        f.platform.messageAnswers = {MessageAnswer::Yes};
+        f.w().optDay->click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, kSwitchQuestion);
+        QCOMPARE(f.platform.messages[0].title, QStringLiteral("Warning"));
+        QCOMPARE(f.platform.messages[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(f.platform.messages[0].icon, MessageIcon::None);
+        QVERIFY(f.w().IsRunning());
+        QCOMPARE(f.w().PeriodLength(), 86400);
+        QCOMPARE(f.TempFile(), QByteArray("4\r\n"));
+    }
+
+    void answeringNoRestoresTheMode()
+    {
+        GeigerFixture f;
+        f.platform.saveFileAnswers = {f.platform.ProgramDirectory() + QStringLiteral("/saved.Rdx")};
+        f.Start();
+        f.Tick(3);
+        f.Tick(4);
+        f.w().cmdSaveAs_Click();
+        const QString caption = f.w().windowTitle();
+        const QByteArray records = f.TempFile();
+        f.platform.messageAnswers = {MessageAnswer::No};
+        f.w().optMinute->click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QVERIFY(f.w().optSecond->isChecked());
+        QVERIFY(!f.w().optMinute->isChecked());
+        QCOMPARE(f.w().PeriodLength(), 1);
+        QCOMPARE(f.TempFile(), records);
+        QCOMPARE(f.w().windowTitle(), caption);
+        QVERIFY(!f.w().FileName.isEmpty());
+        QCOMPARE(f.w().txtTotalPoints->text(), QStringLiteral("2"));
+    }
+
+    void answeringYesWithPointsAlsoAsksToClear_data()
+    {
+        QTest::addColumn<MessageAnswer>("clearAnswer");
+        QTest::newRow("clear yes") << MessageAnswer::Yes;
+        QTest::newRow("clear no") << MessageAnswer::No;
+    }
+    void answeringYesWithPointsAlsoAsksToClear()
+    {
+        QFETCH(MessageAnswer, clearAnswer);
+        GeigerFixture f;
+        f.Start();
+        f.Tick(3);
+        f.w().cmdStart_Click();
+        f.platform.messageAnswers = {MessageAnswer::Yes, clearAnswer};
+        f.w().optMinute->click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(2));
+        QCOMPARE(f.platform.messages[1].text, kClearQuestion);
+        // The new mode applies either way; only Clear's answer decides the points.
+        QCOMPARE(f.w().PeriodLength(), 60);
+        QCOMPARE(f.TempFile(), QByteArray("2\r\n"));
+        QCOMPARE(f.Row(1), clearAnswer == MessageAnswer::Yes ? QString() : QStringLiteral("3"));
+        QCOMPARE(f.w().txtTotalPoints->text(), clearAnswer == MessageAnswer::Yes ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    void rescaleDoseAxis_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<double>("countMaximum");
+        QTest::addColumn<QString>("dose");
+        QTest::addColumn<QString>("acum");
+        QTest::addColumn<double>("doseMaximum");
+        QTest::newRow("second us") << 1 << "StandardUS" << 100.0 << "0" << "0" << 5.2;
+        QTest::newRow("second si") << 1 << "SI" << 100.0 << "0" << "0" << 0.052;
+        QTest::newRow("day small") << 4 << "StandardUS" << 10.0 << "0" << "0" << 0.01;
+        QTest::newRow("minute from dose") << 2 << "StandardUS" << 1000.0 << "1.5" << "600" << 2.5;
+    }
+    void rescaleDoseAxis()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, units);
+        QFETCH(double, countMaximum);
+        QFETCH(QString, dose);
+        QFETCH(QString, acum);
+        QFETCH(double, doseMaximum);
+        GeigerFixture f;
+        const std::array<QRadioButton*, 4> options{f.w().optSecond, f.w().optMinute, f.w().optHour, f.w().optDay};
+        options[std::size_t(mode - 1)]->click();
+        f.w().UnitSystem = units;
+        f.Start();
+        f.w().MSChart->SetValueScale(Chart::Axis::Primary, true, 0, countMaximum, 10);
+        f.w().txtTimeUpdate->setText(QStringLiteral("0"));
+        f.w().txtmRh->setText(dose);
+        f.w().txtAcumCount->setText(acum);
+        f.w().RescaleDoseAxis();
+        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), doseMaximum);
+        QCOMPARE(f.w().MSChart->ValueMinimum(Chart::Axis::Secondary), 0.0);
+    }
+
+    void rescaleDoseAxisWaitsForACompletedPeriod()
+    {
+        GeigerFixture f;
+        f.w().MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 100, 10);
+        const double before = f.w().MSChart->ValueMaximum(Chart::Axis::Secondary);
+        f.w().RescaleDoseAxis(); // stopped
+        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), before);
+        f.Start();
+        f.platform.messageAnswers = {MessageAnswer::Yes};
+        f.w().optMinute->click();
+        const double minuteScale = f.w().MSChart->ValueMaximum(Chart::Axis::Secondary);
+        f.Tick(7); // 59 seconds left
+        f.w().RescaleDoseAxis();
+        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), minuteScale);
+    }
+
+    void clearAsksOnlyWithPoints()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.platform.messageAnswers = {MessageAnswer::Yes};
+        f.w().optHour->click(); // asks: running
+        f.platform.messages.clear();
+        f.Tick(9);
+        f.w().cmdClear_Click(); // counts, but no point yet
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QCOMPARE(f.w().txtAcumCount->text(), QStringLiteral("0"));
+        QCOMPARE(f.TempFile(), QByteArray("3\r\n"));
+        QVERIFY(f.w().IsRunning());
+        QCOMPARE(f.w().TickCount(), 1);
+    }
+
+    void clearEmptiesTheRecording()
+    {
+        GeigerFixture f;
+        f.w().UnitSystem = QStringLiteral("StandardUS");
+        f.Start();
+        for (int i = 0; i < 5; ++i)
+            f.Tick(100);
+        f.platform.messageAnswers = {MessageAnswer::Yes};
+        f.w().cmdClear_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, kClearQuestion);
+        for (int row = 1; row <= 60; ++row)
+            QCOMPARE(f.Row(row), QString());
+        for (QLineEdit* box : {f.w().txtTotalPoints, f.w().txtTimeUpdate, f.w().txtAcumCount, f.w().txtCPS, f.w().txtmRh})
+            QCOMPARE(box->text(), QStringLiteral("0"));
+        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Primary), 1.0);
+        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), 0.052);
+        QCOMPARE(f.TempFile(), QByteArray("1\r\n"));
+        f.Tick(2);
+        QCOMPARE(f.Row(1), QStringLiteral("2"));
+    }
+
+    void saveAsCopiesAndNamesTheWindow()
+    {
+        GeigerFixture f;
+        const QString target = f.platform.ProgramDirectory() + QStringLiteral("/plots/run one.Rdx");
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        f.Start();
+        f.Tick(37);
+        f.platform.saveFileAnswers = {target};
+        f.w().cmdSave_Click(); // no name yet: Save As
+        QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
+        QCOMPARE(f.platform.saveFileRequests[0].filter, QStringLiteral("Geiger Counter Plots (*.Rdx);;All Files (*.*)"));
+        QVERIFY(f.platform.saveFileRequests[0].confirmOverwrite);
+        QCOMPARE(f.w().FileName, target);
+        QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik (") + target + QStringLiteral(")"));
+        QCOMPARE(ReadFile(target), f.TempFile());
+        // Save again copies to the same path without a dialog or a message.
+        f.Tick(1);
+        f.w().cmdSave_Click();
+        QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QCOMPARE(ReadFile(target), f.TempFile());
+        // The dialog starts with the name last chosen; cancelling changes nothing.
+        f.w().cmdSaveAs_Click();
+        QCOMPARE(f.platform.saveFileRequests.back().initialFileName, target);
+        QCOMPARE(f.w().FileName, target);
+        QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik (") + target + QStringLiteral(")"));
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        // After Clear, Save asks for a name again.
+        f.platform.messageAnswers = {MessageAnswer::Yes};
+        f.w().cmdClear_Click();
+        QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik"));
+        f.w().cmdSave_Click();
+        QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(3));
+        QVERIFY(ReadFile(target).contains("37,"));
+    }
+
+    void aFailingSaveKeepsTheCaptionAndTheOldFile()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.Tick(5);
+        // A target in a folder that does not exist cannot be written.
+        const QString missing = f.platform.ProgramDirectory() + QStringLiteral("/no such folder/x.Rdx");
+        f.platform.saveFileAnswers = {missing};
+        f.w().cmdSaveAs_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, kSaveError);
+        QCOMPARE(f.platform.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.platform.messages[0].icon, MessageIcon::Critical);
+        QCOMPARE(f.platform.messages[0].buttons, MessageButtons::Ok);
+        QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik"));
+        QCOMPARE(f.w().FileName, missing);
+        // A good plot file is never replaced by a broken copy: when the
+        // recording cannot be read, the earlier save stays whole.
+        const QString good = f.platform.ProgramDirectory() + QStringLiteral("/good.Rdx");
+        f.platform.saveFileAnswers = {good};
+        f.w().cmdSaveAs_Click();
+        const QByteArray saved = ReadFile(good);
+        QVERIFY(QFile::remove(f.w().TempFileName));
+        f.w().cmdSave_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(2));
+        QCOMPARE(ReadFile(good), saved);
+    }
+
+    void printChartLeavesThePictureOnTheClipboard()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.Tick(12);
+        f.platform.printerAnswers = {std::nullopt};
+        f.w().cmdPrintChart_Click();
+        QCOMPARE(f.platform.printerDialogs, 1);
+        QVERIFY(!f.platform.ClipboardImage().isNull());
+        QCOMPARE(f.platform.ClipboardImage().size(), f.w().MSChart->size());
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QVERIFY(f.w().MSChart->BackdropFill());
+    }
+
+    void printChartToPdf()
+    {
+        GeigerFixture f;
+        f.Start();
+        for (int i = 1; i <= 20; ++i)
+            f.Tick(i % 7);
+        const QString pdf = f.platform.ProgramDirectory() + QStringLiteral("/chart.pdf");
+        f.platform.printerAnswers = {pdf};
+        f.w().cmdPrintChart_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        const QByteArray bytes = ReadFile(pdf);
+        QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(16).constData());
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page>>")
+                     + bytes.count("/Type /Page "),
+                 1);
+    }
+
+    void viewerStopsAcquisitionFirst()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.w().cmdViewer_Click();
+        QVERIFY(!f.w().IsRunning());
+        QCOMPARE(f.w().cmdStart->Caption(), QStringLiteral("Start"));
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
