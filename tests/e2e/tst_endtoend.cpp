@@ -1,0 +1,127 @@
+// The counter on a real pseudo-terminal, read through the real serial port.
+
+#include "components/chart/Chart.h"
+#include "components/fakes/FakePlatform.h"
+#include "components/serial/QtSerialPort.h"
+#include "monitor/Geiger.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace halvik;
+
+namespace {
+
+// Everything pretend but the serial port.
+class SerialOnlyPlatform : public FakePlatform {
+public:
+    std::unique_ptr<SerialPort> CreateSerialPort() override { return std::make_unique<QtSerialPort>(); }
+};
+
+} // namespace
+
+class tst_EndToEnd : public QObject {
+    Q_OBJECT
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_device;
+
+    void Send(std::initializer_list<int> bytes)
+    {
+        for (int b : bytes) {
+            const unsigned char c = static_cast<unsigned char>(b);
+            QCOMPARE(::write(m_master, &c, 1), ssize_t(1));
+        }
+        ::tcdrain(m_master);
+        QTest::qWait(30); // let the kernel pass the bytes on
+    }
+
+private slots:
+    void init()
+    {
+        char name[256] = {};
+        QCOMPARE(::openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
+        termios raw{};
+        QCOMPARE(::tcgetattr(m_slave, &raw), 0);
+        ::cfmakeraw(&raw);
+        QCOMPARE(::tcsetattr(m_slave, TCSANOW, &raw), 0);
+        m_device = QString::fromLocal8Bit(name);
+        qputenv("HALVIK_PORTS", m_device.toLocal8Bit());
+    }
+
+    void cleanup()
+    {
+        ::close(m_slave);
+        ::close(m_master);
+        qunsetenv("HALVIK_PORTS");
+    }
+
+    void countsReachTheWindowAndTheRecording()
+    {
+        SerialOnlyPlatform platform;
+        Geiger w(platform);
+        QCOMPARE(w.cboComPorts->count(), 1);
+        QCOMPARE(w.cboComPorts->itemText(0), QStringLiteral("COM1"));
+        QCOMPARE(w.cboComPorts->itemData(0, Qt::ToolTipRole).toString(), m_device);
+        QVERIFY(w.Port().PortOpen());
+        w.cmdStart_Click();
+
+        // Ticks driven by hand: 300, then a byte split across two ticks, then 10
+        // (a line feed, which a cooked terminal would have mangled).
+        Send({0x2C, 0x01});
+        w.Timer1_Timer();
+        QCOMPARE(w.txtCPS->text(), QStringLiteral("300"));
+        Send({0x05});
+        w.Timer1_Timer(); // one byte: nothing
+        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("1"));
+        Send({0x00, 0x0A, 0x00});
+        w.Timer1_Timer();
+        QCOMPARE(w.txtCPS->text(), QStringLiteral("5"));
+
+        w.MSChart->SetRow(1);
+        QCOMPARE(w.MSChart->Data(), QStringLiteral("300"));
+        w.MSChart->SetRow(2);
+        QCOMPARE(w.MSChart->Data(), QStringLiteral("5"));
+
+        // And with the real one-second timer running.
+        Send({0x0A, 0x00});
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtCPS->text(), QStringLiteral("10"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.txtTotalPoints->text(), QStringLiteral("3"), 5000);
+
+        QFile recording(w.TempFileName);
+        QVERIFY(recording.open(QIODevice::ReadOnly));
+        const QByteArray text = recording.readAll();
+        QVERIFY2(text.startsWith("1\r\n300,"), text.constData());
+        QCOMPARE(text.count("\r\n"), 4);
+    }
+
+    void aVanishingCounterStopsNothing()
+    {
+        SerialOnlyPlatform platform;
+        Geiger w(platform);
+        w.cmdStart_Click();
+        Send({0x07, 0x00});
+        w.Timer1_Timer();
+        QCOMPARE(w.txtCPS->text(), QStringLiteral("7"));
+        // The adapter is unplugged.
+        ::close(m_slave);
+        ::close(m_master);
+        m_slave = m_master = -1;
+        QTest::qWait(50);
+        w.Timer1_Timer();
+        w.Timer1_Timer();
+        QCOMPARE(w.txtCPS->text(), QStringLiteral("7"));
+        QVERIFY(w.IsRunning());
+    }
+};
+
+QTEST_MAIN(tst_EndToEnd)
+#include "tst_endtoend.moc"
