@@ -6,6 +6,7 @@
 #include "common/ColorValue.h"
 #include "common/NumberText.h"
 #include "common/TimeMode.h"
+#include "components/FileDialogFilter.h"
 #include "components/HoverButton.h"
 #include "components/LedPixmap.h"
 #include "components/Printing.h"
@@ -840,7 +841,7 @@ void Geiger::cmdSave_Click()
 void Geiger::cmdSaveAs_Click()
 {
     SaveFileRequest request;
-    request.filter = QStringLiteral("Geiger Counter Plots (*.Rdx);;All Files (*.*)");
+    request.filter = FileDialogFilter(QStringLiteral("Geiger Counter Plots (*.Rdx)|*.Rdx|All Files (*.*)|*.*"));
     request.initialFileName = m_lastSaveName;
     request.confirmOverwrite = true;
     const std::optional<QString> chosen = m_platform.GetSaveFileName(this, request);
