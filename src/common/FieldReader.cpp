@@ -92,11 +92,68 @@ bool FieldReader::ReadFieldSlowly(FieldValue* value)
     return true;
 }
 
+namespace {
+
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+Bytes16 Load16(const char* p)
+{
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The fields ended in [first, last), which holds no double quote and starts
+// at a field: commas, CRs, and LFs other than the one of a CR LF. A field that
+// begins with blanks ends at its delimiter all the same.
+std::int64_t CountDelimiters(const char* first, const char* last)
+{
+    std::int64_t total = 0;
+    const char* p = first;
+    if (p < last) {
+        // Nothing of this stretch comes before its first byte, which is never
+        // the LF of a CR LF: the reader consumes the pair together.
+        total += *p == ',' || *p == '\r' || *p == '\n';
+        ++p;
+    }
+    // 16 bytes at a time, each compared with the byte before it for CR LF;
+    // byte lanes count up to 255 rounds before they are added up.
+    while (last - p >= 16) {
+        Bytes16 lanes{};
+        for (int round = 0; round < 255 && last - p >= 16; ++round, p += 16) {
+            const Bytes16 here = Load16(p);
+            const Bytes16 before = Load16(p - 1);
+            lanes -= (here == ',') | (here == '\r') | ((here == '\n') & (before != '\r'));
+        }
+        for (int i = 0; i < 16; ++i)
+            total += lanes[i];
+    }
+    for (; p < last; ++p)
+        total += *p == ',' || *p == '\r' || (*p == '\n' && p[-1] != '\r');
+    return total;
+}
+
+} // namespace
+
 std::int64_t FieldReader::CountFields()
 {
     std::int64_t count = 0;
-    while (SkipField())
-        ++count;
+    while (Prepare()) {
+        // The buffered stretch up to the first double quote, cut after its last
+        // delimiter, is counted in bulk: without a quote every field ends at the
+        // next delimiter. A CR counts as a cut only when the byte after it is
+        // buffered, so that an LF after it is never taken for an empty line.
+        const auto* quote = static_cast<const char*>(std::memchr(pos_, '"', std::size_t(end_ - pos_)));
+        const char* stop = quote ? quote : end_;
+        while (stop > pos_ && stop[-1] != ',' && stop[-1] != '\n' && !(stop[-1] == '\r' && stop < end_))
+            --stop;
+        if (stop > pos_) {
+            count += CountDelimiters(pos_, stop);
+            pos_ = stop;
+        } else if (SkipField()) {
+            ++count; // a quoted field, or one longer than the buffered stretch
+        }
+    }
     return count;
 }
 

@@ -23,11 +23,14 @@ namespace halvik {
 // comma has no empty field after it, while one that ends in blanks does.
 //
 // Well-formed fields (plain decimal numbers followed by their delimiter, all in
-// the buffer) take a fast path; anything else, including a field that straddles
-// two blocks, takes the careful byte-wise path, which gives the same result.
+// the buffer) take a fast path, and counting takes quote-free stretches in
+// bulk; anything else, including a field that straddles two blocks, takes the
+// careful byte-wise path, which gives the same result.
 class FieldReader {
 public:
-    static constexpr qint64 kDefaultBlockSize = qint64(1) << 20;
+    // 256 KiB: larger blocks read no faster from the page cache, and the buffer
+    // is a visible part of the memory a reading of a short recording takes.
+    static constexpr qint64 kDefaultBlockSize = qint64(1) << 18;
 
     // Reads from the device's current position. A block size below the default
     // only serves tests that make fields straddle blocks.

@@ -20,9 +20,17 @@ struct PlotData {
     std::int64_t recordCount = 0; // N
     double header = 0;            // the time mode as read (round it for the mode)
     std::vector<double> values;   // the N values in file order (fewer when the file ends early)
+    // The reading pass met the end of the file before it had read all N values
+    // and doses. A file whose last line holds only a value gets here after that
+    // value (values then holds all N); a file cut shorter between the two passes
+    // gets here sooner. recordCount stays N either way.
+    bool endedEarly = false;
 };
 
-// nullopt when the file cannot be opened.
+// Counts the fields (F), takes N = (F - 1) / 2 rounded half to even, then reads
+// the header and N values, dropping the doses. header is 0 when N is 0.
+// nullopt when the file cannot be opened or read, or when N values cannot be
+// held in memory.
 [[nodiscard]] std::optional<PlotData> ReadPlotFile(const QString& path);
 
 } // namespace halvik

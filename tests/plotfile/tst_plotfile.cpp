@@ -1,0 +1,503 @@
+#include "common/FieldReader.h"
+#include "common/FieldValue.h"
+#include "plotfile/PlotFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace halvik;
+
+namespace {
+
+// A plain model of the field rules, one character at a time over the whole text.
+std::vector<std::string> ModelFields(const std::string& text)
+{
+    const auto isDelimiter = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        while (i < n && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        std::string field;
+        if (i < n && text[i] == '"') {
+            ++i;
+            while (i < n && text[i] != '"')
+                field += text[i++];
+            while (i < n && !isDelimiter(text[i]))
+                ++i; // the closing quote and anything after it
+        } else {
+            while (i < n && !isDelimiter(text[i]))
+                field += text[i++];
+        }
+        if (i < n) {
+            const char delimiter = text[i++];
+            if (delimiter == '\r' && i < n && text[i] == '\n')
+                ++i;
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+struct ModelPlot {
+    qint64 recordCount = 0;
+    double header = 0;
+    std::vector<double> values;
+    bool endedEarly = false;
+};
+
+ModelPlot ModelRead(const std::string& text)
+{
+    const auto fields = ModelFields(text);
+    ModelPlot plot;
+    const auto f = qint64(fields.size());
+    plot.recordCount = f == 0 ? 0 : qint64(std::nearbyint(double(f - 1) / 2)); // ties to even
+    if (plot.recordCount == 0)
+        return plot;
+    plot.header = FieldValue::Of(fields[0]);
+    for (qint64 j = 1; j <= plot.recordCount; ++j) {
+        if (2 * j - 1 >= f) {
+            plot.endedEarly = true;
+            break;
+        }
+        plot.values.push_back(FieldValue::Of(fields[std::size_t(2 * j - 1)]));
+        if (2 * j >= f) {
+            plot.endedEarly = true;
+            break;
+        }
+    }
+    return plot;
+}
+
+// Random text that is mostly the characters the rules care about, with any
+// other byte mixed in.
+std::string RandomText(std::mt19937& random, std::size_t maxLength)
+{
+    static const std::string alphabet = "0123456789012345.,,,-+ \t\r\n\r\n\"&HhOoEeDdx";
+    std::uniform_int_distribution<std::size_t> length(0, maxLength);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string text(length(random), '\0');
+    for (char& c : text)
+        c = percent(random) < 10 ? char(anyByte(random)) : alphabet[pick(random)];
+    return text;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QList<double> ToList(const std::vector<double>& values)
+{
+    return QList<double>(values.begin(), values.end());
+}
+
+} // namespace
+
+// QCOMPARE takes doubles as equal within a relative 1e-12; these must be the same double.
+#define COMPARE_EXACTLY(actual, expected)                                                        \
+    do {                                                                                         \
+        const double a_ = (actual);                                                              \
+        const double e_ = (expected);                                                            \
+        QVERIFY2(a_ == e_, qPrintable(QStringLiteral("%1 is not %2").arg(a_, 0, 'g', 17).arg(e_, 0, 'g', 17))); \
+    } while (false)
+
+class TestPlotFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readFixture_data();
+    void readFixture();
+    void fieldValue_data();
+    void fieldValue();
+    void unopenableFileReadsAsNothing();
+    void headerIsTheModeAndCrLf_data();
+    void headerIsTheModeAndCrLf();
+    void recordText_data();
+    void recordText();
+    void recordTextIgnoresTheLocale();
+    void appendCreatesAMissingFileWithoutHeader();
+    void failingWriteReportsTheReason_data();
+    void failingWriteReportsTheReason();
+    void randomRecordsRoundTrip();
+    void fieldsStraddlingBlocksReadTheSame();
+    void arbitraryBytesReadAsTheModelSays();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestPlotFile::readFixture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("recordCount");
+    QTest::addColumn<double>("header");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<bool>("endedEarly");
+
+    const QList<double> none;
+    QTest::newRow("fresh header, F=1") << QByteArray("1\r\n") << qint64(0) << 0.0 << none << false;
+    QTest::newRow("empty file, F=0") << QByteArray() << qint64(0) << 0.0 << none << false;
+    QTest::newRow("header and three records, F=7")
+        << QByteArray("1\r\n37,1.924\r\n1,.052\r\n25,1.3\r\n") << qint64(3) << 1.0
+        << QList<double>{37, 1, 25} << false;
+    QTest::newRow("last line only a value, F=4 rounds up")
+        << QByteArray("2\r\n10,.52\r\n20\r\n") << qint64(2) << 2.0 << QList<double>{10, 20} << true;
+    QTest::newRow("last line only a value, F=6 rounds down")
+        << QByteArray("2\r\n10,.52\r\n20,1.04\r\n30\r\n") << qint64(2) << 2.0
+        << QList<double>{10, 20} << false;
+    QTest::newRow("F=8 rounds up to 4") << QByteArray("3\r\n1,1\r\n2,2\r\n3,3\r\n4\r\n") << qint64(4)
+                                        << 3.0 << QList<double>{1, 2, 3, 4} << true;
+    QTest::newRow("F=2 rounds down to 0") << QByteArray("1\r\n5\r\n") << qint64(0) << 0.0 << none
+                                          << false;
+    QTest::newRow("letters where a value belongs")
+        << QByteArray("1\r\nabc,1\r\n5,2\r\n") << qint64(2) << 1.0 << QList<double>{0, 5} << false;
+    QTest::newRow("number then letters") << QByteArray("1\r\n12abc,1\r\n1.2.3,2\r\n") << qint64(2)
+                                         << 1.0 << QList<double>{12, 1.2} << false;
+    QTest::newRow("space after the comma, two records on a line")
+        << QByteArray("1\r\n5,.1, 7,.2\r\n") << qint64(2) << 1.0 << QList<double>{5, 7} << false;
+    QTest::newRow("blanks inside a value") << QByteArray("1\r\n1 2\t3,1\r\n- 4,1\r\n") << qint64(2)
+                                           << 1.0 << QList<double>{123, -4} << false;
+    QTest::newRow("quoted field with a comma")
+        << QByteArray("1\r\n\"3,9\",1\r\n  \"4\",2\r\n") << qint64(2) << 1.0 << QList<double>{3, 4}
+        << false;
+    QTest::newRow("quote never closed runs to the end")
+        << QByteArray("1\r\n\"5,1\r\n6,2\r\n") << qint64(0) << 0.0 << none << false;
+    QTest::newRow("hexadecimal and octal") << QByteArray("1\r\n&H1F,1\r\n&o17,2\r\n") << qint64(2)
+                                           << 1.0 << QList<double>{31, 15} << false;
+    QTest::newRow("exponent with D and E") << QByteArray("1\r\n1.5D2,1\r\n2e-1,1\r\n") << qint64(2)
+                                           << 1.0 << QList<double>{150, 0.2} << false;
+    QTest::newRow("signs") << QByteArray("1\r\n-5,1\r\n+6,1\r\n") << qint64(2) << 1.0
+                           << QList<double>{-5, 6} << false;
+    QTest::newRow("LF line ends") << QByteArray("4\n37,1.924\n1,.052\n") << qint64(2) << 4.0
+                                  << QList<double>{37, 1} << false;
+    QTest::newRow("lone CR line ends") << QByteArray("1\r37,1\r2,1\r") << qint64(2) << 1.0
+                                       << QList<double>{37, 2} << false;
+    QTest::newRow("empty line is one empty field")
+        << QByteArray("1\r\n\r\n5,1\r\n") << qint64(2) << 1.0 << QList<double>{0, 1} << true;
+    QTest::newRow("record split over two lines")
+        << QByteArray("1\r\n5\r\n1\r\n6,2\r\n") << qint64(2) << 1.0 << QList<double>{5, 6} << false;
+    QTest::newRow("no line end after the last record")
+        << QByteArray("1\r\n37,2") << qint64(1) << 1.0 << QList<double>{37} << false;
+    QTest::newRow("comma at the end of the file starts no field")
+        << QByteArray("1\r\n37,2,") << qint64(1) << 1.0 << QList<double>{37} << false;
+    QTest::newRow("header rounds later, read as written")
+        << QByteArray("2.5\r\n1,1\r\n") << qint64(1) << 2.5 << QList<double>{1} << false;
+}
+
+void TestPlotFile::readFixture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, recordCount);
+    QFETCH(double, header);
+    QFETCH(QList<double>, values);
+    QFETCH(bool, endedEarly);
+
+    const QString path = dir_.filePath(QStringLiteral("fixture.Rdx"));
+    QVERIFY(WriteAll(path, bytes));
+    const auto data = ReadPlotFile(path);
+    QVERIFY(data);
+    QCOMPARE(data->recordCount, recordCount);
+    COMPARE_EXACTLY(data->header, header);
+    QCOMPARE(ToList(data->values), values);
+    QCOMPARE(data->endedEarly, endedEarly);
+}
+
+void TestPlotFile::fieldValue_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<double>("value");
+
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("empty") << QByteArray() << 0.0;
+    QTest::newRow("word") << QByteArray("abc") << 0.0;
+    QTest::newRow("no leading zero") << QByteArray(".052") << 0.052;
+    QTest::newRow("leading zero") << QByteArray("0.052") << 0.052;
+    QTest::newRow("negative fraction") << QByteArray("-.5") << -0.5;
+    QTest::newRow("plus sign") << QByteArray("+3") << 3.0;
+    QTest::newRow("point at the end") << QByteArray("5.") << 5.0;
+    QTest::newRow("sign alone") << QByteArray("-") << 0.0;
+    QTest::newRow("point alone") << QByteArray(".") << 0.0;
+    QTest::newRow("negative zero is zero") << QByteArray("-0") << 0.0;
+    QTest::newRow("E exponent") << QByteArray("1.5E3") << 1500.0;
+    QTest::newRow("lower-case d exponent") << QByteArray("15d-3") << 0.015;
+    QTest::newRow("exponent without digits") << QByteArray("2E") << 2.0;
+    QTest::newRow("exponent sign without digits") << QByteArray("2E+x") << 2.0;
+    QTest::newRow("exponent without mantissa") << QByteArray("E5") << 0.0;
+    QTest::newRow("blanks everywhere") << QByteArray(" 1 . 5 e\t1\n") << 15.0;
+    QTest::newRow("carriage return ends the number") << QByteArray("1\r2") << 1.0;
+    QTest::newRow("second point ends the number") << QByteArray("1.2.3") << 1.2;
+    QTest::newRow("comma is no decimal separator") << QByteArray("1,5") << 1.0;
+    QTest::newRow("hexadecimal") << QByteArray("&HFF") << 255.0;
+    QTest::newRow("hexadecimal lower case") << QByteArray("&hff") << 255.0;
+    QTest::newRow("octal") << QByteArray("&O17") << 15.0;
+    QTest::newRow("octal stops at 8") << QByteArray("&O78") << 7.0;
+    QTest::newRow("ampersand without base") << QByteArray("&X1") << 0.0;
+    QTest::newRow("hexadecimal without digits") << QByteArray("&H") << 0.0;
+    QTest::newRow("too large") << QByteArray("1e400") << largest;
+    QTest::newRow("too large negative") << QByteArray("-1e400") << -largest;
+    QTest::newRow("too small") << QByteArray("1e-400") << 0.0;
+    QTest::newRow("huge exponent") << QByteArray("1e99999999999999") << largest;
+    QTest::newRow("largest double") << QByteArray("1.7976931348623157e308") << largest;
+    QTest::newRow("301 digits") << (QByteArray("1") + QByteArray(300, '0')) << 1e300;
+    QTest::newRow("many leading zeros")
+        << (QByteArray("0.") + QByteArray(1000, '0') + QByteArray("5e1003")) << 500.0;
+    QTest::newRow("long fraction rounds correctly")
+        << (QByteArray("0.1") + QByteArray(900, '0') + QByteArray("1")) << 0.1;
+}
+
+void TestPlotFile::fieldValue()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(double, value);
+    COMPARE_EXACTLY(FieldValue::Of(std::string_view(field.constData(), std::size_t(field.size()))), value);
+
+    // The reader's fast path and its careful path agree with the rule.
+    QByteArray text = field;
+    text.replace(',', ' ');
+    text.replace('\r', ' ');
+    text.replace('\n', ' ');
+    text += ",";
+    QBuffer buffer(&text);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    FieldReader reader(buffer);
+    const auto read = reader.ReadField();
+    QVERIFY(read);
+    COMPARE_EXACTLY(*read, FieldValue::Of(std::string_view(text.constData(), std::size_t(text.size()))));
+}
+
+void TestPlotFile::unopenableFileReadsAsNothing()
+{
+    QVERIFY(!ReadPlotFile(dir_.filePath(QStringLiteral("no such file.Rdx"))));
+    QVERIFY(!ReadPlotFile(dir_.path()));
+}
+
+void TestPlotFile::headerIsTheModeAndCrLf_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Second") << 1 << QByteArray("1\r\n");
+    QTest::newRow("Day") << 4 << QByteArray("4\r\n");
+}
+
+void TestPlotFile::headerIsTheModeAndCrLf()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, bytes);
+    const QString path = dir_.filePath(QStringLiteral("Temp.Rdx"));
+    QVERIFY(WriteAll(path, "9\r\n1,1\r\n2,2\r\n")); // the earlier content goes
+    QCOMPARE(WritePlotHeader(path, std::int16_t(mode)), std::nullopt);
+    QCOMPARE(ReadAll(path), bytes);
+    const auto data = ReadPlotFile(path);
+    QVERIFY(data);
+    QCOMPARE(data->recordCount, qint64(0));
+}
+
+void TestPlotFile::recordText_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("zero") << 0.0 << QByteArray("0");
+    QTest::newRow("negative zero") << -0.0 << QByteArray("0");
+    QTest::newRow("whole") << 37.0 << QByteArray("37");
+    QTest::newRow("whole hundred") << 104.0 << QByteArray("104");
+    QTest::newRow("below one") << 0.052 << QByteArray(".052");
+    QTest::newRow("half") << 0.5 << QByteArray(".5");
+    QTest::newRow("small") << 0.0005 << QByteArray(".0005");
+    QTest::newRow("three decimals") << 1.924 << QByteArray("1.924");
+    QTest::newRow("trailing zero dropped") << 15.0280 << QByteArray("15.028");
+    QTest::newRow("1e14 whole") << 1e14 << QByteArray("100000000000000");
+    QTest::newRow("negative") << -2.25 << QByteArray("-2.25");
+    QTest::newRow("negative below one") << -0.5 << QByteArray("-.5");
+    QTest::newRow("15 significant digits") << 2.0 / 3.0 << QByteArray(".666666666666667");
+    QTest::newRow("15 digits with whole part") << 123456789.123456789
+                                               << QByteArray("123456789.123457");
+    QTest::newRow("binary noise rounded away") << 0.1 + 0.2 << QByteArray(".3");
+    QTest::newRow("largest 32-bit count") << 2147483647.0 << QByteArray("2147483647");
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QByteArray("0");
+}
+
+void TestPlotFile::recordText()
+{
+    QFETCH(double, number);
+    QFETCH(QByteArray, text);
+    const QString path = dir_.filePath(QStringLiteral("record.Rdx"));
+    QFile::remove(path);
+    QCOMPARE(AppendPlotRecord(path, number, number), std::nullopt);
+    QCOMPARE(ReadAll(path), text + ',' + text + "\r\n");
+}
+
+void TestPlotFile::recordTextIgnoresTheLocale()
+{
+    const QLocale before;
+    const std::string cBefore = std::setlocale(LC_ALL, nullptr);
+    QLocale::setDefault(QLocale(QLocale::German));
+    const bool cGerman = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+
+    const QString path = dir_.filePath(QStringLiteral("locale.Rdx"));
+    const auto header = WritePlotHeader(path, 2);
+    const auto first = AppendPlotRecord(path, 1234567, 1.924);
+    const auto second = AppendPlotRecord(path, 15.028, 0.052);
+    const QByteArray bytes = ReadAll(path);
+    const auto data = ReadPlotFile(path);
+
+    QLocale::setDefault(before);
+    std::setlocale(LC_ALL, cBefore.c_str());
+
+    QCOMPARE(header, std::nullopt);
+    QCOMPARE(first, std::nullopt);
+    QCOMPARE(second, std::nullopt);
+    QCOMPARE(bytes, QByteArray("2\r\n1234567,1.924\r\n15.028,.052\r\n"));
+    QVERIFY(data);
+    QCOMPARE(ToList(data->values), (QList<double>{1234567, 15.028}));
+    if (!cGerman)
+        qInfo("de_DE.UTF-8 is not installed; only the Qt default locale was German");
+}
+
+void TestPlotFile::appendCreatesAMissingFileWithoutHeader()
+{
+    const QString path = dir_.filePath(QStringLiteral("missing.Rdx"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(AppendPlotRecord(path, 5, 0.26), std::nullopt);
+    QCOMPARE(AppendPlotRecord(path, 6, 0.312), std::nullopt);
+    QCOMPARE(ReadAll(path), QByteArray("5,.26\r\n6,.312\r\n"));
+}
+
+void TestPlotFile::failingWriteReportsTheReason_data()
+{
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cause");
+
+    const QString missing = dir_.filePath(QStringLiteral("no such directory/Temp.Rdx"));
+    const QString noDirectory = QStringLiteral("No such file or directory");
+    QTest::newRow("header in a missing directory") << true << missing << noDirectory;
+    QTest::newRow("append in a missing directory") << false << missing << noDirectory;
+    // Opening succeeds; the write itself fails.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        const QString full = QStringLiteral("/dev/full");
+        const QString noSpace = QStringLiteral("No space left on device");
+        QTest::newRow("header on a full device") << true << full << noSpace;
+        QTest::newRow("append on a full device") << false << full << noSpace;
+    }
+}
+
+void TestPlotFile::failingWriteReportsTheReason()
+{
+    QFETCH(bool, header);
+    QFETCH(QString, path);
+    QFETCH(QString, cause);
+    const auto reason = header ? WritePlotHeader(path, 1) : AppendPlotRecord(path, 37, 1.924);
+    QVERIFY(reason);
+    QVERIFY2(reason->contains(path), qPrintable(*reason));
+    QVERIFY2(reason->contains(cause), qPrintable(*reason));
+}
+
+void TestPlotFile::randomRecordsRoundTrip()
+{
+    std::mt19937 random(20240613);
+    std::uniform_int_distribution<std::int64_t> count(0, std::int64_t(1) << 40);
+    std::uniform_int_distribution<int> milli(0, 5'000'000);
+    std::uniform_real_distribution<double> anything(-1e6, 1e6);
+
+    const QString path = dir_.filePath(QStringLiteral("roundtrip.Rdx"));
+    QCOMPARE(WritePlotHeader(path, 3), std::nullopt);
+    QList<double> expected;
+    for (int i = 0; i < 400; ++i) {
+        // counts, three-decimal doses, and now and then a value of 15 digits
+        double value = double(count(random));
+        if (i % 7 == 3)
+            value = std::stod(std::to_string(milli(random) / 1000.0));
+        if (i % 11 == 5)
+            value = std::stod(QByteArray::number(anything(random), 'g', 15).toStdString());
+        const double dose = milli(random) / 1000.0;
+        QCOMPARE(AppendPlotRecord(path, value, dose), std::nullopt);
+        expected << value;
+    }
+    const auto data = ReadPlotFile(path);
+    QVERIFY(data);
+    QCOMPARE(data->recordCount, qint64(expected.size()));
+    COMPARE_EXACTLY(data->header, 3.0);
+    QCOMPARE(ToList(data->values), expected);
+    QVERIFY(!data->endedEarly);
+}
+
+// Fields cut by block ends at every place read as whole ones: the same field
+// values with tiny blocks as with the default one, and as the model says.
+void TestPlotFile::fieldsStraddlingBlocksReadTheSame()
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = RandomText(random, 120);
+        const auto fields = ModelFields(text);
+        QByteArray bytes(text.data(), qsizetype(text.size()));
+        for (const qint64 block : {qint64(1), qint64(2), qint64(3), qint64(7), qint64(64),
+                                   FieldReader::kDefaultBlockSize}) {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            FieldReader reader(buffer, block);
+            // Alternate reading values and skipping, as the plot reader does.
+            std::size_t i = 0;
+            for (;; ++i) {
+                if (i % 3 == 2) {
+                    if (!reader.SkipField())
+                        break;
+                    continue;
+                }
+                const auto value = reader.ReadField();
+                if (!value)
+                    break;
+                QVERIFY2(i < fields.size(), qPrintable(QByteArray(bytes).toPercentEncoding()));
+                COMPARE_EXACTLY(*value, FieldValue::Of(fields[i]));
+            }
+            QVERIFY2(i == fields.size(), qPrintable(QByteArray(bytes).toPercentEncoding()));
+
+            QVERIFY(buffer.seek(0));
+            FieldReader counter(buffer, block);
+            QCOMPARE(counter.CountFields(), std::int64_t(fields.size()));
+        }
+    }
+}
+
+// Any bytes at all load, in bounds, as the model of the rules reads them; big
+// enough files make fields straddle the reader's real blocks.
+void TestPlotFile::arbitraryBytesReadAsTheModelSays()
+{
+    std::mt19937 random(99);
+    const QString path = dir_.filePath(QStringLiteral("random.Rdx"));
+    for (int round = 0; round < 300; ++round) {
+        std::string text = RandomText(random, round % 50 == 49 ? 3'000'000 : 400);
+        QVERIFY(WriteAll(path, QByteArray(text.data(), qsizetype(text.size()))));
+        const auto data = ReadPlotFile(path);
+        QVERIFY(data);
+        const ModelPlot model = ModelRead(text);
+        QCOMPARE(data->recordCount, model.recordCount);
+        COMPARE_EXACTLY(data->header, model.header);
+        QCOMPARE(ToList(data->values), ToList(model.values));
+        QCOMPARE(data->endedEarly, model.endedEarly);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlotFile)
+#include "tst_plotfile.moc"
