@@ -588,40 +588,31 @@ void Geiger::UpdateDoseScale()
     const QString caption = DoseUnitCaption(optSecond->isChecked(), UnitSystem);
     lblmRh->setText(caption);
     MSChart->SetAxisTitle(Chart::Axis::Secondary, caption, true);
-
-    DoseScaleInput in;
-    in.periodLength = m_periodLength;
-    in.standardUS = IsStandardUS(UnitSystem);
-    if (m_periodLength > 2) {
-        m_doseMultiplier = 1000;
-        in.base = NumericValue(txtAcumCount->text());
-        in.decimals = m_periodLength == 86400 ? 5 : 3;
-    } else {
-        m_doseMultiplier = 1;
-        in.base = NumericValue(txtCPS->text());
-        in.decimals = 3;
-    }
-    in.doseMultiplier = m_doseMultiplier;
-    in.countAxisMaximum = MSChart->ValueMaximum(Chart::Axis::Primary);
-    in.dose = NumericValue(txtmRh->text());
-    MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, DoseAxisMaximum(in), 10);
+    SetDoseScale(m_periodLength <= 2 ? 3 : m_periodLength == 86400 ? 5 : 3);
 }
 
 void Geiger::RescaleDoseAxis()
 {
+    // Only from the tick that completes a period until the next tick (always,
+    // in the Second mode), and only while acquisition runs.
     if (!m_isRunning || NumericValue(txtTimeUpdate->text()) > 0)
         return;
+    SetDoseScale(m_periodLength <= 2 ? 3 : 2);
+}
+
+void Geiger::SetDoseScale(int decimals)
+{
+    // The dose axis ends at the dose that matches the count axis's maximum.
     DoseScaleInput in;
     in.periodLength = m_periodLength;
     in.standardUS = IsStandardUS(UnitSystem);
-    if (m_periodLength <= 2) {
-        m_doseMultiplier = 1;
-        in.base = NumericValue(txtCPS->text());
-        in.decimals = 3;
-    } else {
+    in.decimals = decimals;
+    if (m_periodLength > 2) {
         m_doseMultiplier = 1000;
         in.base = NumericValue(txtAcumCount->text());
-        in.decimals = 2;
+    } else {
+        m_doseMultiplier = 1;
+        in.base = NumericValue(txtCPS->text());
     }
     in.doseMultiplier = m_doseMultiplier;
     in.countAxisMaximum = MSChart->ValueMaximum(Chart::Axis::Primary);

@@ -94,6 +94,7 @@ private:
     void RestoreModeOption();
     void ShowDoseOfPoint(std::int64_t total);
     void UpdateDoseScale();
+    void SetDoseScale(int decimals);
     void CpsAlarmCheck();
     void DoseAlarmCheck();
     void RaiseAlarm();
