@@ -348,8 +348,7 @@ void Geiger::Form_Load()
     m_isRunning = false;
     TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
     FileName.clear();
-    if (auto failure = WritePlotHeader(TempFileName, 1))
-        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
+    StartRecordingFile(1);
     m_isLoading = false;
 }
 
@@ -551,6 +550,16 @@ void Geiger::AppendRecord()
     SetNotice(QStringLiteral("record"), {});
 }
 
+void Geiger::StartRecordingFile(std::int16_t modeNumber)
+{
+    // The working file now holds the header alone. A file that cannot be
+    // written is not trapped, but the user sees that nothing will be recorded.
+    if (auto failure = WritePlotHeader(TempFileName, modeNumber))
+        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
+    else
+        SetNotice(QStringLiteral("record"), {});
+}
+
 void Geiger::SetNotice(const QString& source, const QString& text)
 {
     if (text.isEmpty())
@@ -718,8 +727,7 @@ void Geiger::ApplySelectedMode()
     TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
     FileName.clear();
     SetCaption();
-    if (auto failure = WritePlotHeader(TempFileName, mode->number))
-        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
+    StartRecordingFile(mode->number);
     MSChart->SetAxisTitle(Chart::Axis::Primary, QLatin1String(mode->countAxisTitle), true);
     UpdateDoseScale();
 }
@@ -775,10 +783,7 @@ void Geiger::cmdClear_Click()
     TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
     FileName.clear();
     SetCaption();
-    if (auto failure = WritePlotHeader(TempFileName, SelectedModeNumber()))
-        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
-    else
-        SetNotice(QStringLiteral("record"), {});
+    StartRecordingFile(SelectedModeNumber());
     MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
     UpdateDoseScale();
 }

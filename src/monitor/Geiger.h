@@ -100,6 +100,7 @@ private:
     void RaiseAlarm();
     void ShowLed(int image);
     void AppendRecord();
+    void StartRecordingFile(std::int16_t modeNumber);
     [[nodiscard]] bool CopyRecordingTo(const QString& target, QString* reason) const;
     void SetNotice(const QString& source, const QString& text);
     void SetCaption();

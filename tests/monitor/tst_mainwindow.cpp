@@ -62,6 +62,18 @@ private slots:
         QCOMPARE(w.size(), QSize(766, 393));
     }
 
+    void aWorkingFileThatCannotBeWrittenIsShownNotFatal()
+    {
+        FakePlatform platform;
+        platform.SetPortAvailable(1);
+        QVERIFY(QDir(platform.ProgramDirectory()).mkdir(QStringLiteral("Temp.Rdx")));
+        Geiger w(platform);
+        QVERIFY(w.Notice().contains(QStringLiteral("Recording is not possible")));
+        QCOMPARE(platform.messages.size(), std::size_t(0));
+        QVERIFY(w.Port().PortOpen());
+        QVERIFY(w.optSecond->isChecked());
+    }
+
     void closingWhileRunningClosesThePortAndKeepsTheRecording()
     {
         GeigerFixture f;
