@@ -36,14 +36,13 @@ namespace {
 enum LedImage { LedOff, LedBlue, LedGreen };
 
 constexpr int kRows = 60;
-const QColor kButtonFace = [] {
-    const Rgb c = SplitColor(11382189);
-    return QColor(c.red, c.green, c.blue);
-}();
-const QColor kButtonHover = [] {
-    const Rgb c = SplitColor(10916490);
-    return QColor(c.red, c.green, c.blue);
-}();
+QColor ColorOf(std::int32_t colorValue)
+{
+    const Rgb c = SplitColor(colorValue);
+    return {c.red, c.green, c.blue};
+}
+const QColor kButtonFace = ColorOf(11382189);
+const QColor kButtonHover = ColorOf(10916490);
 
 QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
 {
