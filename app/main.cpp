@@ -1,4 +1,4 @@
-#include "components/RealPlatform.h"
+#include "platform/real/RealPlatform.h"
 #include "monitor/Geiger.h"
 
 #include <QApplication>

@@ -6,11 +6,11 @@
 #include "common/ColorValue.h"
 #include "common/NumberText.h"
 #include "common/TimeMode.h"
-#include "components/FileDialogFilter.h"
-#include "components/HoverButton.h"
-#include "components/LedPixmap.h"
-#include "components/Printing.h"
-#include "components/chart/Chart.h"
+#include "platform/FileDialogFilter.h"
+#include "widgets/HoverButton.h"
+#include "widgets/LedPixmap.h"
+#include "widgets/Printing.h"
+#include "widgets/chart/Chart.h"
 #include "plotfile/PlotFile.h"
 
 #include <QButtonGroup>

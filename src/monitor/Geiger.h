@@ -1,7 +1,7 @@
 #pragma once
 
 #include "acquisition/clsBufferManager.h"
-#include "components/Platform.h"
+#include "platform/Platform.h"
 
 #include <QString>
 #include <QWidget>

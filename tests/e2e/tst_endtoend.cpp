@@ -1,8 +1,8 @@
 // The counter on a real pseudo-terminal, read through the real serial port.
 
-#include "components/chart/Chart.h"
-#include "components/fakes/FakePlatform.h"
-#include "components/serial/QtSerialPort.h"
+#include "widgets/chart/Chart.h"
+#include "platform/fakes/FakePlatform.h"
+#include "platform/real/QtSerialPort.h"
 #include "monitor/Geiger.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "components/HoverButton.h"
-#include "components/chart/Chart.h"
-#include "components/fakes/FakePlatform.h"
+#include "widgets/HoverButton.h"
+#include "widgets/chart/Chart.h"
+#include "platform/fakes/FakePlatform.h"
 #include "monitor/Geiger.h"
 
 #include <QDir>

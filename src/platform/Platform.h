@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/SerialPort.h"
+#include "platform/SoundPlayer.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace halvik {
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Critical, Information };
+enum class MessageAnswer { Ok, Yes, No };
+
+struct SaveFileRequest {
+    QString filter;          // the toolkit's form: "Geiger Counter Plots (*.Rdx);;All Files (*.*)"
+    QString initialFileName; // the file name last chosen
+    bool confirmOverwrite = true;
+};
+
+// Everything a window needs of the machine: windows never create a serial
+// port, a sound, a dialog or a message box themselves, so tests can stand in
+// for the person at the keyboard.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Where Halvik.INI, Temp.Rdx and Alarm.Wav live.
+    [[nodiscard]] virtual QString ProgramDirectory() const = 0;
+
+    [[nodiscard]] virtual std::unique_ptr<SerialPort> CreateSerialPort() = 0;
+    [[nodiscard]] virtual std::unique_ptr<SoundPlayer> CreateSoundPlayer() = 0;
+
+    virtual MessageAnswer ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                                      MessageButtons buttons, MessageIcon icon) = 0;
+
+    // nullopt when the user cancels.
+    [[nodiscard]] virtual std::optional<QString> GetSaveFileName(QWidget* parent,
+                                                                 const SaveFileRequest& request) = 0;
+
+    virtual void SetClipboardImage(const QImage& image) = 0;
+    [[nodiscard]] virtual QImage ClipboardImage() const = 0;
+
+    // The printer dialog: the printer chosen, or nullptr when the user cancels.
+    [[nodiscard]] virtual std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) = 0;
+};
+
+} // namespace halvik

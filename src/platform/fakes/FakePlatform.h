@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/fakes/FakeSerialPort.h"
+#include "platform/fakes/FakeSoundPlayer.h"
+
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+namespace halvik {
+
+// A machine for tests: fake serial lines and sound, message boxes and
+// dialogs answered from a script, printing to PDF files the test names, and
+// a temporary program directory.
+class FakePlatform : public Platform {
+public:
+    FakePlatform();
+
+    struct ShownMessage {
+        QString text;
+        QString title;
+        MessageButtons buttons;
+        MessageIcon icon;
+    };
+
+    // The pretend machine.
+    std::shared_ptr<FakeSerialLines> serial = std::make_shared<FakeSerialLines>();
+    std::shared_ptr<FakeSoundState> sound = std::make_shared<FakeSoundState>();
+    void SetPortAvailable(int portNumber, bool available = true) { serial->lines[portNumber].available = available; }
+    void Feed(int portNumber, const QByteArray& bytes) { serial->lines[portNumber].waiting += bytes; }
+
+    // Scripts: answers taken in order. An unscripted message box answers No
+    // (or OK) and is counted; an unscripted dialog is cancelled.
+    std::deque<MessageAnswer> messageAnswers;
+    std::deque<std::optional<QString>> saveFileAnswers;
+    std::deque<std::optional<QString>> printerAnswers; // a PDF path, or nullopt for cancel
+
+    // What was shown.
+    std::vector<ShownMessage> messages;
+    std::vector<SaveFileRequest> saveFileRequests;
+    int printerDialogs = 0;
+    int unscriptedMessages = 0;
+
+    [[nodiscard]] QString ProgramDirectory() const override { return m_directory.path(); }
+    [[nodiscard]] std::unique_ptr<SerialPort> CreateSerialPort() override;
+    [[nodiscard]] std::unique_ptr<SoundPlayer> CreateSoundPlayer() override;
+    MessageAnswer ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                              MessageButtons buttons, MessageIcon icon) override;
+    [[nodiscard]] std::optional<QString> GetSaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    void SetClipboardImage(const QImage& image) override { m_clipboard = image; }
+    [[nodiscard]] QImage ClipboardImage() const override { return m_clipboard; }
+    [[nodiscard]] std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) override;
+
+private:
+    QTemporaryDir m_directory;
+    QImage m_clipboard;
+};
+
+} // namespace halvik

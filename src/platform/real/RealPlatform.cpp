@@ -1,0 +1,110 @@
+#include "RealPlatform.h"
+
+#include "platform/real/QtSerialPort.h"
+#include "platform/real/QtSoundPlayer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+namespace halvik {
+
+RealPlatform::RealPlatform() = default;
+
+QString RealPlatform::FindProgramDirectory()
+{
+    const QString applicationDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(applicationDir).isWritable())
+        return applicationDir;
+
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataDir);
+    const QString sound = QDir(dataDir).filePath(QStringLiteral("Alarm.Wav"));
+    if (!QFileInfo::exists(sound)) {
+        const QString installed =
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("halvik/Alarm.Wav"));
+        const QString besideExecutable = QDir(applicationDir).filePath(QStringLiteral("Alarm.Wav"));
+        QFile::copy(installed.isEmpty() ? besideExecutable : installed, sound);
+    }
+    return dataDir;
+}
+
+std::unique_ptr<SerialPort> RealPlatform::CreateSerialPort()
+{
+    return std::make_unique<QtSerialPort>();
+}
+
+std::unique_ptr<SoundPlayer> RealPlatform::CreateSoundPlayer()
+{
+    return std::make_unique<QtSoundPlayer>();
+}
+
+MessageAnswer RealPlatform::ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                                        MessageButtons buttons, MessageIcon icon)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MessageAnswer::Ok;
+}
+
+std::optional<QString> RealPlatform::GetSaveFileName(QWidget* parent, const SaveFileRequest& request)
+{
+    QFileDialog dialog(parent, QStringLiteral("Save As"), request.initialFileName, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // Only a path whose folder exists is accepted.
+    if (!QFileInfo(QFileInfo(chosen).absolutePath()).isDir())
+        return std::nullopt;
+    return QDir::toNativeSeparators(chosen);
+}
+
+void RealPlatform::SetClipboardImage(const QImage& image)
+{
+    QApplication::clipboard()->setImage(image);
+}
+
+QImage RealPlatform::ClipboardImage() const
+{
+    return QApplication::clipboard()->image();
+}
+
+std::unique_ptr<QPrinter> RealPlatform::ChoosePrinter(QWidget* parent)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return printer;
+}
+
+} // namespace halvik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace halvik {
+
+// The machine itself: real serial ports, sound, dialogs, clipboard, printers.
+class RealPlatform : public Platform {
+public:
+    RealPlatform();
+
+    [[nodiscard]] QString ProgramDirectory() const override { return m_programDirectory; }
+    [[nodiscard]] std::unique_ptr<SerialPort> CreateSerialPort() override;
+    [[nodiscard]] std::unique_ptr<SoundPlayer> CreateSoundPlayer() override;
+    MessageAnswer ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                              MessageButtons buttons, MessageIcon icon) override;
+    [[nodiscard]] std::optional<QString> GetSaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    void SetClipboardImage(const QImage& image) override;
+    [[nodiscard]] QImage ClipboardImage() const override;
+    [[nodiscard]] std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) override;
+
+    // The executable's directory when it is writable (a portable install);
+    // otherwise the per-user data directory, created on first use, with the
+    // alarm sound copied there from the installed data directory.
+    [[nodiscard]] static QString FindProgramDirectory();
+
+private:
+    QString m_programDirectory = FindProgramDirectory();
+};
+
+} // namespace halvik

@@ -1,0 +1,591 @@
+#include "widgets/chart/Chart.h"
+#include "widgets/chart/ChartScale.h"
+
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using halvik::Chart;
+using halvik::ChartScale;
+
+namespace {
+
+const QColor kSeries(200, 30, 30);
+const QColor kBackdrop(250, 200, 40);
+
+constexpr std::array kTypes{Chart::Type::Line2D, Chart::Type::Bar2D, Chart::Type::Line3D, Chart::Type::Bar3D};
+
+const char* TypeName(Chart::Type type)
+{
+    switch (type) {
+    case Chart::Type::Line2D:
+        return "line";
+    case Chart::Type::Bar2D:
+        return "bar";
+    case Chart::Type::Line3D:
+        return "3d line";
+    case Chart::Type::Bar3D:
+        return "3d bar";
+    }
+    return "?";
+}
+
+// The size the main window gives its chart, with colours no other part of
+// the drawing uses, so a pixel of them can only come from the series or
+// the backdrop.
+std::unique_ptr<Chart> MakeChart(Chart::Type type = Chart::Type::Line2D)
+{
+    auto chart = std::make_unique<Chart>();
+    chart->resize(520, 330);
+    chart->SetChartType(type);
+    chart->SetColor(Chart::ColorPart::Series, kSeries.red(), kSeries.green(), kSeries.blue());
+    chart->SetColor(Chart::ColorPart::Backdrop, kBackdrop.red(), kBackdrop.green(), kBackdrop.blue());
+    return chart;
+}
+
+void SetRows(Chart& chart, const QStringList& values, int firstRow = 1)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        chart.SetRow(firstRow + i);
+        chart.SetData(values[i]);
+    }
+}
+
+int CountPixels(const QImage& image, const QColor& color, QRect area = {})
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRect box = area.isNull() ? rgb.rect() : area.intersected(rgb.rect());
+    const QRgb wanted = color.rgb() & 0xffffff;
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += (rgb.pixel(x, y) & 0xffffff) == wanted ? 1 : 0;
+    return count;
+}
+
+// Sixty minutes of a quiet background: counts around 20 with the odd burst.
+QStringList RealisticCounts()
+{
+    QStringList values;
+    for (int i = 0; i < 60; ++i)
+        values << QString::number(14 + (i * 7919) % 13 + (i % 17 == 5 ? 21 : 0));
+    return values;
+}
+
+} // namespace
+
+class tst_Chart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void niceCeiling_data();
+    void niceCeiling();
+    void tickLabels_data();
+    void tickLabels();
+
+    void automaticMaximum_data();
+    void automaticMaximum();
+    void automaticMaximumFollowsValuesBothWays();
+    void rowsOutsideTheGrid();
+    void fixedScale();
+
+    void valueDrawsPoint_data();
+    void valueDrawsPoint();
+    void typeSwitchKeepsValues();
+    void equalEndsDraw_data();
+    void equalEndsDraw();
+    void backdropFill_data();
+    void backdropFill();
+    void axisColoursReachTheirAxes_data();
+    void axisColoursReachTheirAxes();
+    void unreadableColourIsIgnored();
+    void titleFontFallsBackToBoldFace();
+
+    void dataChangedAfterRescale();
+    void paintFinishedAfterPaint();
+    void setterRepaintsOnlyOnChange_data();
+    void setterRepaintsOnlyOnChange();
+    void rescaleOnPaintFinishedSettles();
+};
+
+// --- the scale helper -----------------------------------------------------
+
+void tst_Chart::niceCeiling_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("one") << 1.0 << 1.0;
+    QTest::newRow("just above one") << 1.2 << 2.0;
+    QTest::newRow("two") << 2.0 << 2.0;
+    QTest::newRow("between two and 2.5") << 2.1 << 2.5;
+    QTest::newRow("2.5 is round") << 2.5 << 2.5;
+    QTest::newRow("above 2.5") << 2.6 << 5.0;
+    QTest::newRow("seven") << 7.0 << 10.0;
+    QTest::newRow("ten") << 10.0 << 10.0;
+    QTest::newRow("eleven") << 11.0 << 20.0;
+    QTest::newRow("hundred exact") << 100.0 << 100.0;
+    QTest::newRow("hundred and one") << 101.0 << 200.0;
+    QTest::newRow("240") << 240.0 << 250.0;
+    QTest::newRow("thousand exact") << 1000.0 << 1000.0;
+    QTest::newRow("1234") << 1234.0 << 2000.0;
+    QTest::newRow("fraction 0.3") << 0.3 << 0.5;
+    QTest::newRow("fraction 0.25") << 0.25 << 0.25;
+    QTest::newRow("fraction 12.5") << 12.5 << 20.0;
+    QTest::newRow("small 0.052") << 0.052 << 0.1;
+    QTest::newRow("small 0.003") << 0.003 << 0.005;
+    QTest::newRow("large count") << 1000000001.0 << 2000000000.0;
+    QTest::newRow("zero stays") << 0.0 << 0.0;
+    QTest::newRow("negative stays") << -3.0 << -3.0;
+    QTest::newRow("near the top of a double") << 8e307 << 1e308;
+    QTest::newRow("no round number above it") << 1.5e308 << 1.5e308;
+}
+
+void tst_Chart::niceCeiling()
+{
+    QFETCH(double, value);
+    QFETCH(double, expected);
+    QCOMPARE(ChartScale::NiceCeiling(value), expected);
+}
+
+void tst_Chart::tickLabels_data()
+{
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<QString>("expected");
+    // The labels of a 0..maximum axis in 10 divisions.
+    QTest::newRow("tenths without float noise") << 1.0 << 3 << "0.3";
+    QTest::newRow("quarters") << 2.5 << 3 << "0.75";
+    QTest::newRow("whole counts") << 200.0 << 7 << "140";
+    QTest::newRow("dose 5.2") << 5.2 << 3 << "1.56";
+    QTest::newRow("small dose") << 0.052 << 7 << "0.0364";
+    QTest::newRow("top end") << 0.01 << 10 << "0.01";
+}
+
+void tst_Chart::tickLabels()
+{
+    QFETCH(double, maximum);
+    QFETCH(int, tick);
+    QFETCH(QString, expected);
+    const double step = maximum / 10;
+    QCOMPARE(ChartScale::LabelText(step * tick, ChartScale::LabelDecimals(step)), expected);
+}
+
+// --- the automatic axis ---------------------------------------------------
+
+void tst_Chart::automaticMaximum_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<double>("setMaximum");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("empty chart keeps the set maximum") << QStringList{} << 1.0 << 1.0;
+    QTest::newRow("one count") << QStringList{"7"} << 1.0 << 10.0;
+    QTest::newRow("largest value wins") << QStringList{"3", "120", "45"} << 1.0 << 200.0;
+    QTest::newRow("round value is its own maximum") << QStringList{"250"} << 1.0 << 250.0;
+    QTest::newRow("fraction") << QStringList{"0.3"} << 1.0 << 0.5;
+    QTest::newRow("fraction with point") << QStringList{"12.5", "3"} << 1.0 << 20.0;
+    QTest::newRow("values below the set maximum") << QStringList{"2"} << 100.0 << 2.0;
+    QTest::newRow("empty points are no values") << QStringList{"", "", "4", ""} << 1.0 << 5.0;
+    QTest::newRow("zeros only keep the set maximum") << QStringList{"0", "0"} << 1.0 << 1.0;
+    QTest::newRow("empty texts keep the set maximum") << QStringList{"", ""} << 5.0 << 5.0;
+    QTest::newRow("negatives keep the set maximum") << QStringList{"-5"} << 5.0 << 5.0;
+    QTest::newRow("comma is no decimal point") << QStringList{"1,9"} << 1.0 << 1.0;
+}
+
+void tst_Chart::automaticMaximum()
+{
+    QFETCH(QStringList, values);
+    QFETCH(double, setMaximum);
+    QFETCH(double, expected);
+    Chart chart;
+    chart.SetValueScale(Chart::Axis::Primary, true, 0, setMaximum);
+    SetRows(chart, values);
+    // Read at once: no paint, no event processing in between.
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Primary), expected);
+    QVERIFY(chart.ValueScaleAutomatic(Chart::Axis::Primary));
+}
+
+void tst_Chart::automaticMaximumFollowsValuesBothWays()
+{
+    Chart chart;
+    chart.SetValueScale(Chart::Axis::Primary, true, 0, 1);
+    const auto maximum = [&chart] { return chart.ValueMaximum(Chart::Axis::Primary); };
+
+    SetRows(chart, {"5"});
+    QCOMPARE(maximum(), 5.0);
+    SetRows(chart, {"40"}, 2);
+    QCOMPARE(maximum(), 50.0);
+    SetRows(chart, {"1234"}, 3);
+    QCOMPARE(maximum(), 2000.0);
+
+    // Overwriting the largest value with a small one lets the axis shrink.
+    SetRows(chart, {"3"}, 3);
+    QCOMPARE(maximum(), 50.0);
+
+    // Emptying the rows, as Clear does, walks back down to the set maximum.
+    SetRows(chart, {""}, 2);
+    QCOMPARE(maximum(), 5.0);
+    SetRows(chart, {""}, 3);
+    QCOMPARE(maximum(), 5.0);
+    SetRows(chart, {""}, 1);
+    QCOMPARE(maximum(), 1.0);
+
+    // Fewer rows drop their values from the scale at once.
+    SetRows(chart, {"7"}, 1);
+    SetRows(chart, {"700"}, 40);
+    QCOMPARE(maximum(), 1000.0);
+    chart.SetRowCount(30);
+    QCOMPARE(maximum(), 10.0);
+}
+
+void tst_Chart::rowsOutsideTheGrid()
+{
+    Chart chart;
+    QCOMPARE(chart.RowCount(), 60);
+    SetRows(chart, {"9"}, 60);
+
+    QSignalSpy changed(&chart, &Chart::DataChanged);
+    chart.SetRow(61);
+    chart.SetData(QStringLiteral("500"));
+    QCOMPARE(chart.Data(), QString());
+    chart.SetRow(0);
+    chart.SetData(QStringLiteral("500"));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Primary), 10.0);
+
+    // Shrinking keeps the rows that remain; growing adds empty rows.
+    SetRows(chart, {"12.5", "", "3"});
+    chart.SetRowCount(24);
+    chart.SetRowCount(30);
+    const QStringList expected{"12.5", "", "3"};
+    for (int row = 1; row <= 30; ++row) {
+        chart.SetRow(row);
+        QCOMPARE(chart.Data(), row <= 3 ? expected[row - 1] : QString());
+    }
+}
+
+void tst_Chart::fixedScale()
+{
+    Chart chart;
+    // The defaults: automatic count axis for the empty chart, fixed dose axis.
+    QVERIFY(chart.ValueScaleAutomatic(Chart::Axis::Primary));
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Primary), 1.0);
+    QVERIFY(!chart.ValueScaleAutomatic(Chart::Axis::Secondary));
+    QCOMPARE(chart.ValueMinimum(Chart::Axis::Secondary), 0.0);
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Secondary), 1.0);
+    QCOMPARE(chart.MajorDivisions(Chart::Axis::Secondary), 10);
+
+    // A fixed axis spans exactly what was set, whatever the values.
+    SetRows(chart, {"730"});
+    chart.SetValueScale(Chart::Axis::Primary, false, 0, 0.052);
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Primary), 0.052);
+    chart.SetValueScale(Chart::Axis::Secondary, false, 2, 7.5);
+    QCOMPARE(chart.ValueMinimum(Chart::Axis::Secondary), 2.0);
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Secondary), 7.5);
+}
+
+// --- what a user sees -----------------------------------------------------
+
+void tst_Chart::valueDrawsPoint_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("drawn");
+    for (const auto type : kTypes) {
+        QTest::addRow("%s: counts", TypeName(type)) << int(type) << QStringList{"3", "5", "2", "4"} << true;
+        QTest::addRow("%s: one value among empties", TypeName(type))
+            << int(type) << QStringList{"", "", "", "3", "", "", "", "", "", "6"} << true;
+        QTest::addRow("%s: fractions", TypeName(type)) << int(type) << QStringList{"0.25", "0.125"} << true;
+        QTest::addRow("%s: empty points", TypeName(type)) << int(type) << QStringList{"", "", ""} << false;
+    }
+}
+
+void tst_Chart::valueDrawsPoint()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, values);
+    QFETCH(bool, drawn);
+    auto chart = MakeChart(Chart::Type(type));
+    SetRows(*chart, values, 20);
+    const QImage picture = chart->Picture();
+    QCOMPARE(picture.size(), QSize(520, 330));
+    const int inPlot = CountPixels(picture, kSeries, chart->PlotArea());
+    if (drawn)
+        QVERIFY2(inPlot > 8, qPrintable(QStringLiteral("%1 series pixels").arg(inPlot)));
+    else
+        QCOMPARE(CountPixels(picture, kSeries), 0);
+}
+
+void tst_Chart::typeSwitchKeepsValues()
+{
+    auto chart = MakeChart(Chart::Type::Line2D);
+    const QStringList values = RealisticCounts();
+    SetRows(*chart, values);
+    chart->SetTitleText(QStringLiteral("Halvik - Radiation Monitor"));
+    chart->SetAxisTitle(Chart::Axis::Primary, QStringLiteral("Counts Per Second"), true);
+    chart->SetValueScale(Chart::Axis::Secondary, false, 0, 0.052);
+    const double maximum = chart->ValueMaximum(Chart::Axis::Primary);
+
+    for (const auto type : {Chart::Type::Bar3D, Chart::Type::Line3D, Chart::Type::Bar2D, Chart::Type::Line2D}) {
+        chart->SetChartType(type);
+        QCOMPARE(chart->ChartType(), type);
+        QVERIFY2(CountPixels(chart->Picture(), kSeries, chart->PlotArea()) > 100, TypeName(type));
+        for (int row = 1; row <= 60; ++row) {
+            chart->SetRow(row);
+            QCOMPARE(chart->Data(), values[row - 1]);
+        }
+        QCOMPARE(chart->ValueMaximum(Chart::Axis::Primary), maximum);
+        QCOMPARE(chart->ValueMaximum(Chart::Axis::Secondary), 0.052);
+        QCOMPARE(chart->TitleText(), QStringLiteral("Halvik - Radiation Monitor"));
+        QCOMPARE(chart->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Second"));
+    }
+}
+
+void tst_Chart::equalEndsDraw_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<double>("end");
+    for (const auto type : kTypes) {
+        QTest::addRow("%s: dose axis 0..0", TypeName(type)) << int(type) << int(Chart::Axis::Secondary) << 0.0;
+        QTest::addRow("%s: count axis 0..0", TypeName(type)) << int(type) << int(Chart::Axis::Primary) << 0.0;
+        QTest::addRow("%s: count axis 5..5", TypeName(type)) << int(type) << int(Chart::Axis::Primary) << 5.0;
+    }
+}
+
+void tst_Chart::equalEndsDraw()
+{
+    QFETCH(int, type);
+    QFETCH(int, axis);
+    QFETCH(double, end);
+    auto chart = MakeChart(Chart::Type(type));
+    SetRows(*chart, {"3", "5", "0", "", "7"});
+    chart->SetValueScale(Chart::Axis(axis), false, end, end);
+    QCOMPARE(chart->ValueMinimum(Chart::Axis(axis)), end);
+    QCOMPARE(chart->ValueMaximum(Chart::Axis(axis)), end);
+
+    const QImage picture = chart->Picture();
+    QVERIFY(!picture.isNull());
+    // Still a chart: backdrop around it, the plot laid out inside.
+    QVERIFY(CountPixels(picture, kBackdrop) > 1000);
+    QVERIFY(chart->PlotArea().width() > 200 && chart->PlotArea().height() > 150);
+    if (Chart::Axis(axis) == Chart::Axis::Secondary)
+        QVERIFY(CountPixels(picture, kSeries, chart->PlotArea()) > 8);
+}
+
+void tst_Chart::backdropFill_data()
+{
+    QTest::addColumn<int>("type");
+    for (const auto type : kTypes)
+        QTest::newRow(TypeName(type)) << int(type);
+}
+
+void tst_Chart::backdropFill()
+{
+    QFETCH(int, type);
+    auto chart = MakeChart(Chart::Type(type));
+    SetRows(*chart, RealisticCounts());
+    chart->SetTitleText(QStringLiteral("Halvik - Radiation Monitor"));
+
+    const QImage filled = chart->Picture();
+    QVERIFY(CountPixels(filled, kBackdrop) > 10000);
+
+    // As for printing: off, picture, on again.
+    chart->SetBackdropFill(false);
+    const QImage unfilled = chart->Picture();
+    chart->SetBackdropFill(true);
+    QCOMPARE(CountPixels(unfilled, kBackdrop), 0);
+    QCOMPARE(unfilled.pixelColor(1, 1), QColor(Qt::white));
+    QCOMPARE(unfilled.pixelColor(518, 328), QColor(Qt::white));
+    // The chart itself is still drawn.
+    QVERIFY(CountPixels(unfilled, kSeries, chart->PlotArea()) > 100);
+    QVERIFY(chart->BackdropFill());
+}
+
+void tst_Chart::axisColoursReachTheirAxes_data()
+{
+    QTest::addColumn<int>("type");
+    for (const auto type : kTypes)
+        QTest::newRow(TypeName(type)) << int(type);
+}
+
+void tst_Chart::axisColoursReachTheirAxes()
+{
+    QFETCH(int, type);
+    auto chart = MakeChart(Chart::Type(type));
+    const QColor primary(0, 200, 0);
+    const QColor secondary(0, 0, 220);
+    const QColor category(200, 0, 200);
+    chart->SetColor(Chart::ColorPart::AxisLine, primary.red(), primary.green(), primary.blue(), Chart::Axis::Primary);
+    chart->SetColor(Chart::ColorPart::AxisLine, secondary.red(), secondary.green(), secondary.blue(),
+                    Chart::Axis::Secondary);
+    chart->SetColor(Chart::ColorPart::AxisLine, category.red(), category.green(), category.blue(),
+                    Chart::Axis::Category);
+    QCOMPARE(chart->Color(Chart::ColorPart::AxisLine, Chart::Axis::Secondary), secondary);
+
+    const QImage picture = chart->Picture();
+    const QRect plot = chart->PlotArea();
+    const int minimumLine = plot.height() / 2;
+    // Each colour is on its own edge of the plot and nowhere else.
+    const QRect leftOfCentre(0, 0, plot.center().x(), picture.height());
+    const QRect rightOfCentre(plot.center().x(), 0, picture.width(), picture.height());
+    const QRect belowCentre(0, plot.center().y(), picture.width(), picture.height());
+    QVERIFY(CountPixels(picture, primary, leftOfCentre) > minimumLine);
+    QCOMPARE(CountPixels(picture, primary, rightOfCentre), 0);
+    QVERIFY(CountPixels(picture, secondary, rightOfCentre) > minimumLine);
+    QCOMPARE(CountPixels(picture, secondary, leftOfCentre), 0);
+    QVERIFY(CountPixels(picture, category, belowCentre) > plot.width() / 2);
+    QCOMPARE(CountPixels(picture, category), CountPixels(picture, category, belowCentre));
+}
+
+void tst_Chart::unreadableColourIsIgnored()
+{
+    Chart chart;
+    chart.SetColor(Chart::ColorPart::Gridlines, 10, 20, 30, Chart::Axis::Category);
+    chart.SetColor(Chart::ColorPart::Gridlines, -1, -1, -1, Chart::Axis::Category);
+    chart.SetColor(Chart::ColorPart::Series, 256, 0, 0);
+    QCOMPARE(chart.Color(Chart::ColorPart::Gridlines, Chart::Axis::Category), QColor(10, 20, 30));
+    QCOMPARE(chart.Color(Chart::ColorPart::Series), QColor(49, 105, 182));
+    // The per-axis colours are kept apart.
+    QVERIFY(chart.Color(Chart::ColorPart::Gridlines, Chart::Axis::Primary) != QColor(10, 20, 30));
+}
+
+void tst_Chart::titleFontFallsBackToBoldFace()
+{
+    Chart chart;
+    chart.SetTitleFont(QStringLiteral("Arial Black"), 16, true);
+    QCOMPARE(chart.TitleFont().pointSize(), 16);
+    // Whatever face the machine substitutes, it is a heavy one.
+    QVERIFY(QFontInfo(chart.TitleFont()).weight() >= QFont::Bold);
+
+    chart.SetAxisTitleFont(Chart::Axis::Secondary, QStringLiteral("Arial"), 16);
+    QCOMPARE(chart.AxisTitleFont(Chart::Axis::Secondary).pointSize(), 16);
+    QCOMPARE(chart.AxisTitleFont(Chart::Axis::Primary).pointSize(), 10);
+}
+
+// --- notifications --------------------------------------------------------
+
+void tst_Chart::dataChangedAfterRescale()
+{
+    Chart chart;
+    QVector<double> seen;
+    connect(&chart, &Chart::DataChanged, &chart,
+            [&] { seen.append(chart.ValueMaximum(Chart::Axis::Primary)); });
+    SetRows(chart, {"730"});
+    SetRows(chart, {"12.5"}, 2);
+    SetRows(chart, {""}, 1);
+    QCOMPARE(seen, (QVector<double>{1000.0, 1000.0, 20.0}));
+}
+
+void tst_Chart::paintFinishedAfterPaint()
+{
+    Chart chart;
+    chart.resize(520, 330);
+    QSignalSpy painted(&chart, &Chart::PaintFinished);
+    QImage target(chart.size(), QImage::Format_RGB32);
+    chart.render(&target);
+    QCOMPARE(painted.count(), 1);
+
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_VERIFY(painted.count() >= 2);
+}
+
+void tst_Chart::setterRepaintsOnlyOnChange_data()
+{
+    QTest::addColumn<int>("setter");
+    QTest::newRow("chart type") << 0;
+    QTest::newRow("title text") << 1;
+    QTest::newRow("title font") << 2;
+    QTest::newRow("axis title") << 3;
+    QTest::newRow("axis title font") << 4;
+    QTest::newRow("value scale") << 5;
+    QTest::newRow("colour") << 6;
+    QTest::newRow("backdrop fill") << 7;
+    QTest::newRow("value") << 8;
+}
+
+void tst_Chart::setterRepaintsOnlyOnChange()
+{
+    QFETCH(int, setter);
+    Chart chart;
+    chart.resize(520, 330);
+    const auto apply = [&chart, setter](int variant) {
+        switch (setter) {
+        case 0:
+            chart.SetChartType(variant == 0 ? Chart::Type::Line2D : Chart::Type::Bar3D);
+            break;
+        case 1:
+            chart.SetTitleText(variant == 0 ? QStringLiteral("Halvik") : QStringLiteral("Other"));
+            break;
+        case 2:
+            chart.SetTitleFont(QStringLiteral("Arial Black"), variant == 0 ? 16 : 12, true);
+            break;
+        case 3:
+            chart.SetAxisTitle(Chart::Axis::Secondary, QStringLiteral("mR/hr"), variant == 0);
+            break;
+        case 4:
+            chart.SetAxisTitleFont(Chart::Axis::Category, QStringLiteral("Arial"), variant == 0 ? 12 : 16);
+            break;
+        case 5:
+            chart.SetValueScale(Chart::Axis::Secondary, false, 0, variant == 0 ? 5.2 : 0.052, 10);
+            break;
+        case 6:
+            chart.SetColor(Chart::ColorPart::Gridlines, 0, 0, variant == 0 ? 0 : 90, Chart::Axis::Secondary);
+            break;
+        case 7:
+            chart.SetBackdropFill(variant == 0);
+            break;
+        case 8:
+            chart.SetRow(5);
+            chart.SetData(variant == 0 ? QStringLiteral("17") : QStringLiteral("18"));
+            break;
+        }
+    };
+    apply(0);
+    QSignalSpy painted(&chart, &Chart::PaintFinished);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_VERIFY(painted.count() >= 1);
+    QTest::qWait(50);
+    painted.clear();
+
+    apply(0);
+    QTest::qWait(100);
+    QCOMPARE(painted.count(), 0);
+
+    apply(1);
+    QTRY_VERIFY(painted.count() >= 1);
+}
+
+void tst_Chart::rescaleOnPaintFinishedSettles()
+{
+    // The main window's handler: both notifications set the dose axis from
+    // the count axis, mostly to the numbers it already has.
+    Chart chart;
+    chart.resize(520, 330);
+    int paints = 0;
+    const auto rescale = [&chart] {
+        const double dose = 0.052 * chart.ValueMaximum(Chart::Axis::Primary);
+        chart.SetValueScale(Chart::Axis::Secondary, false, 0, dose, 10);
+    };
+    connect(&chart, &Chart::PaintFinished, &chart, [&] {
+        ++paints;
+        rescale();
+    });
+    connect(&chart, &Chart::DataChanged, &chart, rescale);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+
+    SetRows(chart, RealisticCounts());
+    QTest::qWait(200);
+    const int settled = paints;
+    QVERIFY(settled >= 1);
+    QTest::qWait(300);
+    QCOMPARE(paints, settled);
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Secondary), 0.052 * 50);
+}
+
+QTEST_MAIN(tst_Chart)
+#include "tst_chart.moc"
