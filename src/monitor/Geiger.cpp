@@ -6,10 +6,9 @@
 #include "common/ColorValue.h"
 #include "common/NumberText.h"
 #include "common/TimeMode.h"
-#include "platform/FileDialogFilter.h"
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
-#include "widgets/Printing.h"
+#include "widgets/WindowKit.h"
 #include "widgets/chart/Chart.h"
 #include "plotfile/PlotFile.h"
 
@@ -36,62 +35,6 @@ namespace {
 enum LedImage { LedOff, LedBlue, LedGreen };
 
 constexpr int kRows = 60;
-QColor ColorOf(std::int32_t colorValue)
-{
-    const Rgb c = SplitColor(colorValue);
-    return {c.red, c.green, c.blue};
-}
-const QColor kButtonFace = ColorOf(11382189);
-const QColor kButtonHover = ColorOf(10916490);
-
-QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Raised);
-    panel->setAutoFillBackground(true);
-    panel->setGeometry(geometry);
-    return panel;
-}
-
-QLabel* MakeHeading(QWidget* panel, const char* name, const QString& text, int y)
-{
-    auto* label = new QLabel(text, panel);
-    label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    label->setGeometry(2, y, panel->width() - 4, 18);
-    return label;
-}
-
-HoverButton* MakeButton(QWidget* panel, const char* name, const QString& caption, QRect geometry)
-{
-    auto* button = new HoverButton(caption, panel);
-    button->setObjectName(QLatin1String(name));
-    // The live window's buttons are grey and turn blue-grey under the mouse.
-    button->SetFaceColors(kButtonFace, kButtonHover);
-    button->setGeometry(geometry);
-    return button;
-}
-
-QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName, const QString& caption,
-                        int y)
-{
-    auto* label = new QLabel(caption, panel);
-    label->setObjectName(QLatin1String(labelName));
-    label->setGeometry(8, y, panel->width() - 16, 16);
-    auto* box = new QLineEdit(QStringLiteral("0"), panel);
-    box->setObjectName(QLatin1String(name));
-    box->setReadOnly(true);
-    box->setAlignment(Qt::AlignRight);
-    box->setGeometry(8, y + 16, panel->width() - 16, 22);
-    label->setBuddy(box);
-    box->setAccessibleName(caption);
-    return box;
-}
 
 } // namespace
 
@@ -177,17 +120,9 @@ void Geiger::BuildControls()
     pctAlarm->setAccessibleName(QStringLiteral("Alarm: Peak Value Reached"));
     pctAlarm->hide();
 
-    lblNotice = new QLabel(this);
+    lblNotice = new NoticeStrip(this);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
-    lblNotice->setWordWrap(true);
-    lblNotice->setAutoFillBackground(true);
-    QPalette noticePalette = lblNotice->palette();
-    noticePalette.setColor(QPalette::Window, QColor(255, 244, 206));
-    noticePalette.setColor(QPalette::WindowText, QColor(120, 40, 0));
-    lblNotice->setPalette(noticePalette);
-    lblNotice->setFrameShape(QFrame::Box);
     lblNotice->setGeometry(150, 8, 470, 36);
-    lblNotice->hide();
 
     // Right column: the live values over the other commands.
     pctCPS = MakePanel(this, "pctCPS", {640, 6, 120, 196});
@@ -561,24 +496,12 @@ void Geiger::StartRecordingFile(std::int16_t modeNumber)
 
 void Geiger::SetNotice(const QString& source, const QString& text)
 {
-    if (text.isEmpty())
-        m_notices.erase(source);
-    else
-        m_notices[source] = text;
-    const QString shown = Notice();
-    lblNotice->setText(shown);
-    lblNotice->setAccessibleName(shown);
-    lblNotice->setVisible(!shown.isEmpty());
-    if (!shown.isEmpty())
-        lblNotice->raise();
+    lblNotice->SetNotice(source, text);
 }
 
 QString Geiger::Notice() const
 {
-    QStringList lines;
-    for (const auto& [source, text] : m_notices)
-        lines << text;
-    return lines.join(QLatin1Char('\n'));
+    return lblNotice->Notice();
 }
 
 // ------------------------------------------------------------- dose rate
@@ -835,14 +758,9 @@ void Geiger::cmdSave_Click()
 
 void Geiger::cmdSaveAs_Click()
 {
-    SaveFileRequest request;
-    request.filter = FileDialogFilter(QStringLiteral("Geiger Counter Plots (*.Rdx)|*.Rdx|All Files (*.*)|*.*"));
-    request.initialFileName = m_lastSaveName;
-    request.confirmOverwrite = true;
-    const std::optional<QString> chosen = m_platform.GetSaveFileName(this, request);
+    const std::optional<QString> chosen = m_fileDialog.SaveAs(m_platform, this);
     if (!chosen)
         return;
-    m_lastSaveName = *chosen;
     FileName = *chosen;
     QString reason;
     if (!CopyRecordingTo(FileName, &reason)) {
@@ -855,19 +773,7 @@ void Geiger::cmdSaveAs_Click()
 
 void Geiger::cmdPrintChart_Click()
 {
-    // The printout has no backdrop colour; the window's chart keeps it.
-    MSChart->SetBackdropFill(false);
-    m_platform.SetClipboardImage(MSChart->Picture());
-    MSChart->SetBackdropFill(true);
-
-    std::unique_ptr<QPrinter> printer = m_platform.ChoosePrinter(this);
-    if (!printer)
-        return;
-    QCoreApplication::processEvents();
-    QString reason;
-    if (PrintPicture(*printer, m_platform.ClipboardImage(), &reason) == PrintOutcome::Failed)
-        m_platform.ShowMessage(this, QStringLiteral("An error occured while printing the chart."),
-                               QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
+    PrintChart(m_platform, *MSChart, this, QStringLiteral("An error occured while printing the chart."));
 }
 
 void Geiger::cmdViewer_Click()

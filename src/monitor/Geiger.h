@@ -2,6 +2,7 @@
 
 #include "acquisition/clsBufferManager.h"
 #include "platform/Platform.h"
+#include "widgets/WindowKit.h"
 
 #include <QString>
 #include <QWidget>
@@ -122,8 +123,7 @@ private:
     bool m_isRunning = false;
     bool m_isLoading = false;
     bool m_inModeChange = false;
-    QString m_lastSaveName;
-    std::map<QString, QString> m_notices;
+    PlotFileDialog m_fileDialog;
 
 public:
     // Controls, named as the window names them.
@@ -145,7 +145,7 @@ public:
     QFrame* pctAlarm = nullptr;
     QLabel* pctAlarmLED = nullptr;
     QLabel* lblAlarm = nullptr;
-    QLabel* lblNotice = nullptr;
+    NoticeStrip* lblNotice = nullptr;
     QFrame* pctCPS = nullptr;
     QLineEdit* txtCPS = nullptr;
     QLineEdit* txtAcumCount = nullptr;

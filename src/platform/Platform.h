@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,12 @@ struct SaveFileRequest {
     QString filter;          // the toolkit's form: "Geiger Counter Plots (*.Rdx);;All Files (*.*)"
     QString initialFileName; // the file name last chosen
     bool confirmOverwrite = true;
+};
+
+struct OpenFileRequest {
+    QString filter;          // as for SaveFileRequest
+    QString initialFileName; // the file name last chosen
+    QString title = QStringLiteral("Open");
 };
 
 // Everything a window needs of the machine: windows never create a serial
@@ -44,6 +51,14 @@ public:
     // nullopt when the user cancels.
     [[nodiscard]] virtual std::optional<QString> GetSaveFileName(QWidget* parent,
                                                                  const SaveFileRequest& request) = 0;
+
+    // nullopt when the user cancels; the file chosen exists.
+    [[nodiscard]] virtual std::optional<QString> GetOpenFileName(QWidget* parent,
+                                                                 const OpenFileRequest& request) = 0;
+
+    // The colour picker, opened on `initial` (a colour value, red in the low
+    // byte); nullopt when the user cancels.
+    [[nodiscard]] virtual std::optional<std::int32_t> ChooseColor(QWidget* parent, std::int32_t initial) = 0;
 
     virtual void SetClipboardImage(const QImage& image) = 0;
     [[nodiscard]] virtual QImage ClipboardImage() const = 0;

@@ -29,17 +29,37 @@ MessageAnswer FakePlatform::ShowMessage(QWidget*, const QString& text, const QSt
     return answer;
 }
 
+namespace {
+
+// The next scripted answer; an empty script cancels.
+template <typename T>
+std::optional<T> NextAnswer(std::deque<std::optional<T>>& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<T> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 std::optional<QString> FakePlatform::GetSaveFileName(QWidget*, const SaveFileRequest& request)
 {
     saveFileRequests.push_back(request);
-    if (saveFileAnswers.empty())
-        return std::nullopt;
-    const bool chosen = saveFileAnswers.front().has_value();
-    const QString path = chosen ? *saveFileAnswers.front() : QString();
-    saveFileAnswers.pop_front();
-    if (!chosen)
-        return std::nullopt;
-    return path;
+    return NextAnswer(saveFileAnswers);
+}
+
+std::optional<QString> FakePlatform::GetOpenFileName(QWidget*, const OpenFileRequest& request)
+{
+    openFileRequests.push_back(request);
+    return NextAnswer(openFileAnswers);
+}
+
+std::optional<std::int32_t> FakePlatform::ChooseColor(QWidget*, std::int32_t initial)
+{
+    colorRequests.push_back(initial);
+    return NextAnswer(colorAnswers);
 }
 
 std::unique_ptr<QPrinter> FakePlatform::ChoosePrinter(QWidget*)

@@ -35,11 +35,15 @@ public:
     // (or OK) and is counted; an unscripted dialog is cancelled.
     std::deque<MessageAnswer> messageAnswers;
     std::deque<std::optional<QString>> saveFileAnswers;
+    std::deque<std::optional<QString>> openFileAnswers;
+    std::deque<std::optional<std::int32_t>> colorAnswers;
     std::deque<std::optional<QString>> printerAnswers; // a PDF path, or nullopt for cancel
 
     // What was shown.
     std::vector<ShownMessage> messages;
     std::vector<SaveFileRequest> saveFileRequests;
+    std::vector<OpenFileRequest> openFileRequests;
+    std::vector<std::int32_t> colorRequests; // the colour each picker opened on
     int printerDialogs = 0;
     int unscriptedMessages = 0;
 
@@ -49,6 +53,8 @@ public:
     MessageAnswer ShowMessage(QWidget* parent, const QString& text, const QString& title,
                               MessageButtons buttons, MessageIcon icon) override;
     [[nodiscard]] std::optional<QString> GetSaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    [[nodiscard]] std::optional<QString> GetOpenFileName(QWidget* parent, const OpenFileRequest& request) override;
+    [[nodiscard]] std::optional<std::int32_t> ChooseColor(QWidget* parent, std::int32_t initial) override;
     void SetClipboardImage(const QImage& image) override { m_clipboard = image; }
     [[nodiscard]] QImage ClipboardImage() const override { return m_clipboard; }
     [[nodiscard]] std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) override;

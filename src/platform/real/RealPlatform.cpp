@@ -3,8 +3,11 @@
 #include "platform/real/QtSerialPort.h"
 #include "platform/real/QtSoundPlayer.h"
 
+#include "common/ColorValue.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -86,6 +89,25 @@ std::optional<QString> RealPlatform::GetSaveFileName(QWidget* parent, const Save
     if (!QFileInfo(QFileInfo(chosen).absolutePath()).isDir())
         return std::nullopt;
     return QDir::toNativeSeparators(chosen);
+}
+
+std::optional<QString> RealPlatform::GetOpenFileName(QWidget* parent, const OpenFileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFileName, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::int32_t> RealPlatform::ChooseColor(QWidget* parent, std::int32_t initial)
+{
+    const Rgb start = SplitColor(initial);
+    const QColor chosen = QColorDialog::getColor(QColor(start.red, start.green, start.blue), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return ColorValue(chosen.red(), chosen.green(), chosen.blue());
 }
 
 void RealPlatform::SetClipboardImage(const QImage& image)

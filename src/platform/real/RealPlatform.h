@@ -15,6 +15,8 @@ public:
     MessageAnswer ShowMessage(QWidget* parent, const QString& text, const QString& title,
                               MessageButtons buttons, MessageIcon icon) override;
     [[nodiscard]] std::optional<QString> GetSaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    [[nodiscard]] std::optional<QString> GetOpenFileName(QWidget* parent, const OpenFileRequest& request) override;
+    [[nodiscard]] std::optional<std::int32_t> ChooseColor(QWidget* parent, std::int32_t initial) override;
     void SetClipboardImage(const QImage& image) override;
     [[nodiscard]] QImage ClipboardImage() const override;
     [[nodiscard]] std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) override;

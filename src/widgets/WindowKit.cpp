@@ -1,0 +1,163 @@
+#include "WindowKit.h"
+
+#include "common/ColorValue.h"
+#include "platform/FileDialogFilter.h"
+#include "platform/Platform.h"
+#include "widgets/HoverButton.h"
+#include "widgets/Printing.h"
+#include "widgets/chart/Chart.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPrinter>
+
+namespace halvik {
+
+QColor ColorOf(std::int32_t colorValue)
+{
+    const Rgb c = SplitColor(colorValue);
+    return {c.red, c.green, c.blue};
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QLabel* MakeHeading(QWidget* panel, const char* name, const QString& text, int y)
+{
+    auto* label = new QLabel(text, panel);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setGeometry(2, y, panel->width() - 4, 18);
+    return label;
+}
+
+ButtonColors MonitorButtonColors()
+{
+    return {ColorOf(11382189), ColorOf(10916490)};
+}
+
+ButtonColors ViewerButtonColors()
+{
+    return {ColorOf(10916490), ColorOf(11382189)};
+}
+
+HoverButton* MakeButton(QWidget* panel, const char* name, const QString& caption, QRect geometry,
+                        ButtonColors colors)
+{
+    auto* button = new HoverButton(caption, panel);
+    button->setObjectName(QLatin1String(name));
+    button->SetFaceColors(colors.face, colors.hover);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName, const QString& caption, int y)
+{
+    auto* label = new QLabel(caption, panel);
+    label->setObjectName(QLatin1String(labelName));
+    label->setGeometry(8, y, panel->width() - 16, 16);
+    auto* box = new QLineEdit(QStringLiteral("0"), panel);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    box->setGeometry(8, y + 16, panel->width() - 16, 22);
+    label->setBuddy(box);
+    box->setAccessibleName(caption);
+    return box;
+}
+
+NoticeStrip::NoticeStrip(QWidget* parent)
+    : QLabel(parent)
+{
+    setWordWrap(true);
+    setAutoFillBackground(true);
+    QPalette notice = palette();
+    notice.setColor(QPalette::Window, QColor(255, 244, 206));
+    notice.setColor(QPalette::WindowText, QColor(120, 40, 0));
+    setPalette(notice);
+    setFrameShape(QFrame::Box);
+    hide();
+}
+
+void NoticeStrip::SetNotice(const QString& source, const QString& text)
+{
+    if (text.isEmpty())
+        m_notices.erase(source);
+    else
+        m_notices[source] = text;
+    const QString shown = Notice();
+    setText(shown);
+    setAccessibleName(shown);
+    setVisible(!shown.isEmpty());
+    if (!shown.isEmpty())
+        raise();
+}
+
+QString NoticeStrip::Notice() const
+{
+    QStringList lines;
+    for (const auto& [source, text] : m_notices)
+        lines << text;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString NoticeStrip::Notice(const QString& source) const
+{
+    const auto found = m_notices.find(source);
+    return found == m_notices.end() ? QString() : found->second;
+}
+
+void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString& failureMessage)
+{
+    chart.SetBackdropFill(false);
+    platform.SetClipboardImage(chart.Picture());
+    chart.SetBackdropFill(true);
+
+    std::unique_ptr<QPrinter> printer = platform.ChoosePrinter(parent);
+    if (!printer)
+        return;
+    if (PrintPicture(*printer, platform.ClipboardImage()) == PrintOutcome::Failed)
+        platform.ShowMessage(parent, failureMessage, QStringLiteral("Error"), MessageButtons::Ok,
+                             MessageIcon::Critical);
+}
+
+QString PlotFileDialog::Filter()
+{
+    return FileDialogFilter(QStringLiteral("Geiger Counter Plots (*.Rdx)|*.Rdx|All Files (*.*)|*.*"));
+}
+
+std::optional<QString> PlotFileDialog::SaveAs(Platform& platform, QWidget* parent)
+{
+    SaveFileRequest request;
+    request.filter = Filter();
+    request.initialFileName = m_lastFileName;
+    request.confirmOverwrite = true;
+    std::optional<QString> chosen = platform.GetSaveFileName(parent, request);
+    if (chosen)
+        m_lastFileName = *chosen;
+    return chosen;
+}
+
+std::optional<QString> PlotFileDialog::Open(Platform& platform, QWidget* parent)
+{
+    OpenFileRequest request;
+    request.filter = Filter();
+    request.initialFileName = m_lastFileName;
+    std::optional<QString> chosen = platform.GetOpenFileName(parent, request);
+    if (chosen)
+        m_lastFileName = *chosen;
+    return chosen;
+}
+
+} // namespace halvik

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+class QFrame;
+class QLineEdit;
+class QWidget;
+
+namespace halvik {
+
+class Chart;
+class HoverButton;
+class Platform;
+
+// The pieces every window of Halvik is built from, so the windows look and
+// behave alike.
+
+// A colour value (red in the low byte) as a QColor.
+[[nodiscard]] QColor ColorOf(std::int32_t colorValue);
+
+// A raised panel at a fixed place, able to carry a background picture.
+[[nodiscard]] QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry);
+
+// A bold, centred caption across the top of a panel.
+QLabel* MakeHeading(QWidget* panel, const char* name, const QString& text, int y);
+
+struct ButtonColors {
+    QColor face;
+    QColor hover;
+};
+// The live window's buttons are grey and turn blue-grey under the mouse; the
+// viewer's are the other way round.
+[[nodiscard]] ButtonColors MonitorButtonColors();
+[[nodiscard]] ButtonColors ViewerButtonColors();
+
+[[nodiscard]] HoverButton* MakeButton(QWidget* panel, const char* name, const QString& caption, QRect geometry,
+                                      ButtonColors colors = MonitorButtonColors());
+
+// A read-only number box under its caption, right-aligned, showing "0"; the
+// caption is its buddy and its accessible name.
+[[nodiscard]] QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName,
+                                      const QString& caption, int y);
+
+// A strip over a chart that tells what goes wrong without stopping the user
+// with a modal box. Several sources may speak at once; each keeps one line
+// until it clears it.
+class NoticeStrip : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit NoticeStrip(QWidget* parent = nullptr);
+
+    // An empty text clears the source's line.
+    void SetNotice(const QString& source, const QString& text);
+    [[nodiscard]] QString Notice() const;
+    [[nodiscard]] QString Notice(const QString& source) const;
+
+private:
+    std::map<QString, QString> m_notices;
+};
+
+// The shared way to print a chart: the picture goes to the clipboard without
+// its backdrop colour (the window's chart keeps it), then the printer dialog;
+// a cancelled dialog or a printer that cannot start stays quiet, any other
+// failure shows `failureMessage` as an error.
+void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString& failureMessage);
+
+// The plot-file dialog both windows share: one filter, and the file name last
+// chosen carried from one use to the next.
+class PlotFileDialog {
+public:
+    [[nodiscard]] static QString Filter();
+    [[nodiscard]] std::optional<QString> SaveAs(Platform& platform, QWidget* parent);
+    [[nodiscard]] std::optional<QString> Open(Platform& platform, QWidget* parent);
+    [[nodiscard]] QString LastFileName() const { return m_lastFileName; }
+
+private:
+    QString m_lastFileName;
+};
+
+} // namespace halvik
