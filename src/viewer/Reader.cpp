@@ -1,0 +1,497 @@
+#include "Reader.h"
+
+#include "common/NumberText.h"
+#include "viewer/NavigationButton.h"
+#include "widgets/HoverButton.h"
+#include "widgets/WindowKit.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+
+namespace halvik {
+
+namespace {
+
+// The busy cursor while a load runs; a load may take a second or two.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QLineEdit* MakeReadOnlyBox(QWidget* panel, const char* name, const QString& accessibleName, QRect geometry)
+{
+    auto* box = new QLineEdit(QStringLiteral("0"), panel);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignCenter);
+    box->setGeometry(geometry);
+    box->setAccessibleName(accessibleName);
+    box->setToolTip(accessibleName);
+    return box;
+}
+
+} // namespace
+
+Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& tempFileName,
+               QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_platform(platform)
+    , m_data(data)
+    , m_fileDialog(fileDialog)
+    , m_tempFileName(tempFileName)
+{
+    setObjectName(QStringLiteral("Reader"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Halvik"));
+    setAcceptDrops(true);
+    BuildControls();
+    ConnectControls();
+    Form_Load();
+}
+
+Reader::~Reader() = default;
+
+Reader* Reader::Open(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& tempFileName,
+                     QPointer<Reader>& open, QWidget* parent)
+{
+    if (!open)
+        open = new Reader(platform, data, fileDialog, tempFileName, parent);
+    if (open->isMinimized())
+        open->showNormal();
+    else
+        open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+}
+
+// ------------------------------------------------------------------ layout
+
+void Reader::BuildControls()
+{
+    setFixedSize(780, 486);
+    const ButtonColors colors = ViewerButtonColors();
+
+    Chart = new halvik::Chart(this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setGeometry(6, 6, 768, 340);
+    Chart->setAccessibleName(QStringLiteral("Chart of the recording"));
+
+    // Navigation, left to right: span, four buttons, slider, total.
+    pctControls = MakePanel(this, "pctControls", {6, 352, 530, 52});
+    txtCurrentPosition = MakeReadOnlyBox(pctControls, "txtCurrentPosition", QStringLiteral("Position"), {8, 13, 92, 26});
+    const auto navigationButton = [&](const char* name, NavigationButton::Glyph glyph, const QString& accessible, int x) {
+        auto* button = new NavigationButton(glyph, accessible, pctControls);
+        button->setObjectName(QLatin1String(name));
+        button->SetFaceColors(colors.face, colors.hover);
+        button->setGeometry(x, 11, 36, 30);
+        return button;
+    };
+    cmdFirst = navigationButton("cmdFirst", NavigationButton::Glyph::SkipToStart, QStringLiteral("First"), 106);
+    cmdPrevious = navigationButton("cmdPrevious", NavigationButton::Glyph::Rewind, QStringLiteral("Previous"), 146);
+    cmdNext = navigationButton("cmdNext", NavigationButton::Glyph::FastForward, QStringLiteral("Next"), 186);
+    cmdLast = navigationButton("cmdLast", NavigationButton::Glyph::SkipToEnd, QStringLiteral("Last"), 226);
+    Slider = new QSlider(Qt::Horizontal, pctControls);
+    Slider->setObjectName(QStringLiteral("Slider"));
+    Slider->setGeometry(270, 15, 172, 22);
+    Slider->setMinimum(0);
+    Slider->setMaximum(0);
+    Slider->setSingleStep(1);
+    Slider->setPageStep(5);
+    Slider->setAccessibleName(QStringLiteral("Page"));
+    txtTotalPoints = MakeReadOnlyBox(pctControls, "txtTotalPoints", QStringLiteral("Total"), {448, 13, 74, 26});
+
+    pctGraph = MakePanel(this, "pctGraph", {542, 352, 232, 52});
+    cmdLoad = MakeButton(pctGraph, "cmdLoad", QStringLiteral("Load"), {8, 11, 68, 30}, colors);
+    cmdPrintChart = MakeButton(pctGraph, "cmdPrintChart", QStringLiteral("Print"), {82, 11, 68, 30}, colors);
+    cmdExit = MakeButton(pctGraph, "cmdExit", QStringLiteral("Exit"), {156, 11, 68, 30}, colors);
+
+    // Each option carries its caption on a label beside it; a click on the
+    // label selects the option.
+    pctScale = MakePanel(this, "pctScale", {6, 410, 380, 70});
+    lblSC = MakeHeading(pctScale, "lblSC", QStringLiteral("Scale - Compression"), 4);
+    auto* scaleGroup = new QButtonGroup(pctScale);
+    const auto option = [&](const char* name, const char* labelName, const ViewerData::Scale& scale, int x,
+                            QLabel*& label) {
+        auto* button = new QRadioButton(pctScale);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(x, 34, 20, 22);
+        button->setAccessibleName(QLatin1String(scale.caption));
+        scaleGroup->addButton(button, scale.scaleMode);
+        label = new QLabel(QLatin1String(scale.caption), pctScale);
+        label->setObjectName(QLatin1String(labelName));
+        label->setGeometry(x + 22, 34, 64, 22);
+        label->setBuddy(button);
+        label->installEventFilter(this);
+        return button;
+    };
+    const auto scales = ViewerData::Scales();
+    optHalfX = option("optHalfX", "lblHalfX", scales[0], 16, lblHalfX);
+    opt1X = option("opt1X", "lbl1X", scales[1], 106, lbl1X);
+    opt60X = option("opt60X", "lbl60X", scales[2], 196, lbl60X);
+    opt3600X = option("opt3600X", "lbl3600X", scales[3], 286, lbl3600X);
+
+    pctGraphType = MakePanel(this, "pctGraphType", {392, 410, 382, 70});
+    Label4 = MakeHeading(pctGraphType, "Label4", QStringLiteral("Graph Type"), 4);
+    cmdLineChart = MakeButton(pctGraphType, "cmdLineChart", QStringLiteral("Line Chart"), {8, 30, 86, 30}, colors);
+    cmd3DLineChart = MakeButton(pctGraphType, "cmd3DLineChart", QStringLiteral("3D Line Chart"), {100, 30, 86, 30}, colors);
+    cmdBarChart = MakeButton(pctGraphType, "cmdBarChart", QStringLiteral("Bar Chart"), {192, 30, 86, 30}, colors);
+    cmd3DBarChart = MakeButton(pctGraphType, "cmd3DBarChart", QStringLiteral("3D Bar Chart"), {284, 30, 90, 30}, colors);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+    Timer1->setSingleShot(true);
+
+    // Home, End, Page Up and Page Down page the chart wherever the focus is.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    const QList<QWidget*> order{Slider, cmdFirst, cmdPrevious, cmdNext, cmdLast, cmdLoad, cmdPrintChart, cmdExit,
+                                optHalfX, opt1X, opt60X, opt3600X, cmdLineChart, cmd3DLineChart, cmdBarChart,
+                                cmd3DBarChart, txtCurrentPosition, txtTotalPoints};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void Reader::ConnectControls()
+{
+    connect(Slider, &QSlider::valueChanged, this, &Reader::DrawPage);
+    connect(cmdFirst, &HoverButton::Pressed, this, &Reader::cmdFirst_Click);
+    connect(cmdPrevious, &HoverButton::Pressed, this, &Reader::cmdPrevious_Click);
+    connect(cmdNext, &HoverButton::Pressed, this, &Reader::cmdNext_Click);
+    connect(cmdLast, &HoverButton::Pressed, this, &Reader::cmdLast_Click);
+    connect(cmdLoad, &HoverButton::Pressed, this, &Reader::cmdLoad_Click);
+    connect(cmdPrintChart, &HoverButton::Pressed, this, &Reader::cmdPrintChart_Click);
+    connect(cmdExit, &HoverButton::Pressed, this, &Reader::cmdExit_Click);
+    connect(cmdLineChart, &HoverButton::Pressed, this, &Reader::cmdLineChart_Click);
+    connect(cmd3DLineChart, &HoverButton::Pressed, this, &Reader::cmd3DLineChart_Click);
+    connect(cmdBarChart, &HoverButton::Pressed, this, &Reader::cmdBarChart_Click);
+    connect(cmd3DBarChart, &HoverButton::Pressed, this, &Reader::cmd3DBarChart_Click);
+    // A set-up runs when its option becomes selected, by a click, a label or
+    // code alike; choosing the scale already shown changes nothing.
+    const auto onSelect = [this](QRadioButton* option, void (Reader::*setUp)()) {
+        connect(option, &QRadioButton::toggled, this, [this, setUp](bool checked) {
+            if (checked)
+                (this->*setUp)();
+        });
+    };
+    onSelect(optHalfX, &Reader::optHalfX_Click);
+    onSelect(opt1X, &Reader::opt1X_Click);
+    onSelect(opt60X, &Reader::opt60X_Click);
+    onSelect(opt3600X, &Reader::opt3600X_Click);
+    connect(Timer1, &QTimer::timeout, this, &Reader::Timer1_Timer);
+}
+
+// --------------------------------------------------------- start-up, load
+
+void Reader::Form_Load()
+{
+    // The background pictures stretch here once the window kit lays them out.
+    Chart->SetAxisTitle(halvik::Chart::Axis::Primary, QStringLiteral("Counts per Second"), true);
+    Chart->SetAxisTitleFont(halvik::Chart::Axis::Primary, QStringLiteral("Arial"), 12);
+    Chart->SetValueScale(halvik::Chart::Axis::Primary, true, 0, 1, 10);
+    // The right-hand axis repeats the count title: the viewer shows no dose.
+    Chart->SetAxisTitle(halvik::Chart::Axis::Secondary, QStringLiteral("Counts Per Second"), true);
+    Chart->SetAxisTitleFont(halvik::Chart::Axis::Secondary, QStringLiteral("Arial"), 12);
+    Chart->SetValueScale(halvik::Chart::Axis::Secondary, true, 0, 1, 10);
+    m_data.SetScaleMode(ViewerData::k1X);
+    m_data.SetDataFile(m_tempFileName);
+    Load_Data();
+    LoadSettings();
+}
+
+void Reader::LoadSettings()
+{
+    // The chart, plot and grid colours come from Halvik.INI here; until the
+    // settings file is read, the chart keeps its own colours.
+}
+
+void Reader::Load_Data()
+{
+    {
+        const BusyCursor busy;
+        const ViewerData::LoadOutcome outcome = m_data.LoadDataFile();
+        if (outcome.read)
+            setWindowTitle(QStringLiteral("Halvik Reader (") + QDir::toNativeSeparators(m_data.DataFile())
+                           + QLatin1Char(')'));
+        if (outcome.valueAxisTitle)
+            SetValueAxisTitles(*outcome.valueAxisTitle);
+    }
+    // Whatever the load came to, the recording now held is shown from its
+    // first page: 1X set up afresh even when it is selected already, then
+    // the longer scales by the length.
+    bool first = true;
+    for (const std::int16_t scaleMode : m_data.ScalesAfterLoad()) {
+        if (first && OptionFor(scaleMode)->isChecked())
+            SetUpScale(scaleMode);
+        else
+            SelectScale(scaleMode);
+        first = false;
+    }
+    // Once more after the window has appeared, whatever was drawn while it
+    // was being made.
+    Timer1->start();
+}
+
+void Reader::Timer1_Timer()
+{
+    DrawPage();
+    Timer1->stop();
+}
+
+void Reader::cmdLoad_Click()
+{
+    const std::optional<QString> chosen = m_fileDialog.Open(m_platform, this);
+    if (!chosen)
+        return;
+    m_data.SetDataFile(*chosen);
+    Load_Data();
+}
+
+void Reader::SetValueAxisTitles(const QString& title)
+{
+    for (const auto axis : {halvik::Chart::Axis::Primary, halvik::Chart::Axis::Secondary})
+        Chart->SetAxisTitle(axis, title, Chart->AxisTitleVisible(axis));
+}
+
+// ------------------------------------------------------------------ scales
+
+QRadioButton* Reader::OptionFor(std::int16_t scaleMode) const
+{
+    switch (scaleMode) {
+    case ViewerData::kHalfX:
+        return optHalfX;
+    case ViewerData::k3600X:
+        return opt3600X;
+    case ViewerData::k60X:
+        return opt60X;
+    default:
+        return opt1X;
+    }
+}
+
+void Reader::SelectScale(std::int16_t scaleMode)
+{
+    OptionFor(scaleMode)->setChecked(true);
+}
+
+void Reader::SetUpScale(std::int16_t scaleMode)
+{
+    const std::optional<ViewerData::ScaleSetup> setup = m_data.SetUpScale(scaleMode);
+    if (!setup)
+        return;
+    Chart->SetRowCount(setup->pageSize);
+    Chart->SetAxisTitle(halvik::Chart::Axis::Category, setup->categoryTitle,
+                        Chart->AxisTitleVisible(halvik::Chart::Axis::Category));
+    Slider->setMaximum(setup->sliderMaximum);
+    txtTotalPoints->setText(IntegerText(setup->total));
+    // Moving the slider draws only when the position changes, so the first
+    // page is drawn here as well: once or twice, never not at all.
+    Slider->setValue(0);
+    DrawPage();
+}
+
+void Reader::optHalfX_Click()
+{
+    SetUpScale(ViewerData::kHalfX);
+}
+
+void Reader::opt1X_Click()
+{
+    SetUpScale(ViewerData::k1X);
+}
+
+void Reader::opt60X_Click()
+{
+    SetUpScale(ViewerData::k60X);
+}
+
+void Reader::opt3600X_Click()
+{
+    SetUpScale(ViewerData::k3600X);
+}
+
+void Reader::lblHalfX_Click()
+{
+    optHalfX->setChecked(true);
+}
+
+void Reader::lbl1X_Click()
+{
+    opt1X->setChecked(true);
+}
+
+void Reader::lbl60X_Click()
+{
+    opt60X->setChecked(true);
+}
+
+void Reader::lbl3600X_Click()
+{
+    opt3600X->setChecked(true);
+}
+
+// -------------------------------------------------------------- navigation
+
+void Reader::DrawPage()
+{
+    const std::optional<ViewerData::Page> page = m_data.PageAt(Slider->value());
+    if (!page)
+        return;
+    txtCurrentPosition->setText(page->span);
+    const int rows = Chart->RowCount();
+    for (int row = 1; row <= rows; ++row) {
+        Chart->SetRow(row);
+        Chart->SetData(QString());
+    }
+    for (int row = 1; row <= rows && row <= int(page->rows.size()); ++row) {
+        Chart->SetRow(row);
+        Chart->SetData(page->rows[std::size_t(row - 1)]);
+    }
+}
+
+void Reader::cmdFirst_Click()
+{
+    Slider->setValue(m_data.FirstPosition());
+}
+
+void Reader::cmdPrevious_Click()
+{
+    Slider->setValue(m_data.PreviousPosition(Slider->value()));
+}
+
+void Reader::cmdNext_Click()
+{
+    Slider->setValue(m_data.NextPosition(Slider->value()));
+}
+
+void Reader::cmdLast_Click()
+{
+    Slider->setValue(m_data.LastPosition(Slider->value()));
+}
+
+bool Reader::NavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Home:
+        cmdFirst_Click();
+        return true;
+    case Qt::Key_End:
+        cmdLast_Click();
+        return true;
+    case Qt::Key_PageUp:
+        cmdPrevious_Click();
+        return true;
+    case Qt::Key_PageDown:
+        cmdNext_Click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Reader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && NavigationKey(key->key()))
+            return true;
+    } else if (event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == lblHalfX)
+            lblHalfX_Click();
+        else if (watched == lbl1X)
+            lbl1X_Click();
+        else if (watched == lbl60X)
+            lbl60X_Click();
+        else if (watched == lbl3600X)
+            lbl3600X_Click();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Reader::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && NavigationKey(event->key()))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+// ----------------------------------------------------------- chart commands
+
+void Reader::ApplyChartType(halvik::Chart::Type type, int axisTitleSize)
+{
+    Chart->SetChartType(type);
+    for (const auto axis : {halvik::Chart::Axis::Category, halvik::Chart::Axis::Primary,
+                            halvik::Chart::Axis::Secondary})
+        Chart->SetAxisTitleFont(axis, Chart->AxisTitleFont(axis).family(), axisTitleSize);
+}
+
+void Reader::cmdLineChart_Click()
+{
+    ApplyChartType(halvik::Chart::Type::Line2D, 12);
+}
+
+void Reader::cmd3DLineChart_Click()
+{
+    ApplyChartType(halvik::Chart::Type::Line3D, 16);
+}
+
+void Reader::cmdBarChart_Click()
+{
+    ApplyChartType(halvik::Chart::Type::Bar2D, 12);
+}
+
+void Reader::cmd3DBarChart_Click()
+{
+    ApplyChartType(halvik::Chart::Type::Bar3D, 16);
+}
+
+void Reader::cmdPrintChart_Click()
+{
+    PrintChart(m_platform, *Chart, this, QStringLiteral("There was an error printing the chart."));
+}
+
+void Reader::cmdExit_Click()
+{
+    close();
+}
+
+// ---------------------------------------------------------- drag and drop
+
+void Reader::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void Reader::dropEvent(QDropEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (!mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // A dropped recording loads as one chosen with Load.
+    m_data.SetDataFile(mime->urls().first().toLocalFile());
+    Load_Data();
+}
+
+} // namespace halvik

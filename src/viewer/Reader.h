@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "viewer/ViewerData.h"
+#include "widgets/chart/Chart.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QTimer;
+
+namespace halvik {
+
+class HoverButton;
+class NavigationButton;
+class PlotFileDialog;
+
+// The viewer: shows a stored recording page by page at one of four
+// compression scales. The window is made on each opening and destroyed when
+// it closes; the data it shows lives in the ViewerData it is given.
+class Reader : public QWidget {
+    Q_OBJECT
+
+public:
+    // Loads the working recording `tempFileName` before it returns. The data
+    // and the file dialog must outlive the window; the window never touches
+    // the data while it is being destroyed.
+    Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& tempFileName,
+           QWidget* parent = nullptr);
+    ~Reader() override;
+
+    // The main window's Viewer command: brings the viewer in `open` to the
+    // front when there is one (without loading again), otherwise makes one
+    // on the working recording and shows it beside the main window, which
+    // it does not block. `open` follows the window and is null once the
+    // window has closed.
+    static Reader* Open(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog,
+                        const QString& tempFileName, QPointer<Reader>& open, QWidget* parent);
+
+    // Loads DataFile and opens it at 1X, 60X or 3600X by its length.
+    void Load_Data();
+    // The chart's colours from the settings file.
+    void LoadSettings();
+
+    // Handlers, public so tests can drive them as the buttons and timer do.
+    void cmdLoad_Click();
+    void cmdPrintChart_Click();
+    void cmdExit_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdLineChart_Click();
+    void cmd3DLineChart_Click();
+    void cmdBarChart_Click();
+    void cmd3DBarChart_Click();
+    void optHalfX_Click();
+    void opt1X_Click();
+    void opt60X_Click();
+    void opt3600X_Click();
+    void lblHalfX_Click();
+    void lbl1X_Click();
+    void lbl60X_Click();
+    void lbl3600X_Click();
+    void DrawPage();
+    void Timer1_Timer();
+
+    [[nodiscard]] const ViewerData& Data() const { return m_data; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectControls();
+    void Form_Load();
+    void SetUpScale(std::int16_t scaleMode);
+    void SelectScale(std::int16_t scaleMode);
+    void ApplyChartType(halvik::Chart::Type type, int axisTitleSize);
+    void SetValueAxisTitles(const QString& title);
+    [[nodiscard]] bool NavigationKey(int key);
+    [[nodiscard]] QRadioButton* OptionFor(std::int16_t scaleMode) const;
+
+    Platform& m_platform;
+    ViewerData& m_data;
+    PlotFileDialog& m_fileDialog;
+    QString m_tempFileName;
+
+public:
+    // Controls, named as the window names them.
+    halvik::Chart* Chart = nullptr;
+    QFrame* pctControls = nullptr;
+    QLineEdit* txtCurrentPosition = nullptr;
+    NavigationButton* cmdFirst = nullptr;
+    NavigationButton* cmdPrevious = nullptr;
+    NavigationButton* cmdNext = nullptr;
+    NavigationButton* cmdLast = nullptr;
+    QSlider* Slider = nullptr;
+    QLineEdit* txtTotalPoints = nullptr;
+    QFrame* pctGraph = nullptr;
+    HoverButton* cmdLoad = nullptr;
+    HoverButton* cmdPrintChart = nullptr;
+    HoverButton* cmdExit = nullptr;
+    QFrame* pctScale = nullptr;
+    QLabel* lblSC = nullptr;
+    QRadioButton* optHalfX = nullptr;
+    QRadioButton* opt1X = nullptr;
+    QRadioButton* opt60X = nullptr;
+    QRadioButton* opt3600X = nullptr;
+    QLabel* lblHalfX = nullptr;
+    QLabel* lbl1X = nullptr;
+    QLabel* lbl60X = nullptr;
+    QLabel* lbl3600X = nullptr;
+    QFrame* pctGraphType = nullptr;
+    QLabel* Label4 = nullptr;
+    HoverButton* cmdLineChart = nullptr;
+    HoverButton* cmd3DLineChart = nullptr;
+    HoverButton* cmdBarChart = nullptr;
+    HoverButton* cmd3DBarChart = nullptr;
+    QTimer* Timer1 = nullptr;
+};
+
+} // namespace halvik

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace halvik {
+
+// The viewer's data: the recording loaded last, its minute and hour series,
+// the scale it is shown at and the paging rules. It outlives the viewer's
+// window (closing the window keeps it; the next opening loads again), so it
+// belongs to whoever opens the window. No widgets here.
+class ViewerData {
+public:
+    // ScaleMode numbers, as the scale options are numbered.
+    static constexpr std::int16_t kHalfX = 1;
+    static constexpr std::int16_t k3600X = 2;
+    static constexpr std::int16_t k1X = 3;
+    static constexpr std::int16_t k60X = 4;
+
+    struct Scale {
+        std::int16_t scaleMode;
+        std::int16_t pageSize;
+        const char* caption;       // of the option and its label
+        const char* categoryTitle; // the category axis' title at this scale
+    };
+    // Left to right as the options stand.
+    [[nodiscard]] static std::span<const Scale> Scales();
+    [[nodiscard]] static std::optional<Scale> ScaleByMode(std::int16_t scaleMode);
+
+    // Navigation buttons move by this many entries at every scale.
+    static constexpr std::int32_t kStep = 10;
+
+    // The full path of the recording shown. Setting it loads nothing.
+    [[nodiscard]] const QString& DataFile() const { return m_dataFile; }
+    void SetDataFile(const QString& path) { m_dataFile = path; }
+
+    [[nodiscard]] std::int32_t NumPoints() const { return m_numPoints; }
+    // Entry i is record i + 1 of the file.
+    [[nodiscard]] std::span<const double> RecordPoints() const { return m_recordPoints; }
+    [[nodiscard]] std::int16_t FileTimeMode() const { return m_fileTimeMode; }
+    [[nodiscard]] std::int32_t NumMinutes() const { return m_numMinutes; }
+    [[nodiscard]] std::span<const double> MinutePoints() const { return m_minutePoints; }
+    [[nodiscard]] std::int32_t NumHours() const { return m_numHours; }
+    [[nodiscard]] std::span<const double> HourPoints() const { return m_hourPoints; }
+    [[nodiscard]] std::int16_t PageSize() const { return m_pageSize; }
+    [[nodiscard]] std::int16_t ScaleMode() const { return m_scaleMode; }
+    // The window starts at 1X before its first load.
+    void SetScaleMode(std::int16_t scaleMode) { m_scaleMode = scaleMode; }
+
+    struct LoadOutcome {
+        // The file was read: the window's caption names it. False when it
+        // could not be opened or held, and then nothing of the data changed.
+        bool read = false;
+        // The value axes' title for the recording's time mode; nullopt when
+        // the load leaves the titles as they were (no records, or a header
+        // that names no time mode).
+        std::optional<QString> valueAxisTitle;
+    };
+    // Reads DataFile, keeping the values once, and builds the minute and hour
+    // series. A file that cannot be opened, holds more records than
+    // NumPoints can count, or whose values do not fit in memory changes
+    // nothing. A file without records empties RecordPoints and keeps the rest.
+    [[nodiscard]] LoadOutcome LoadDataFile();
+
+    // The scales a load goes through, in order: always 1X, then 60X and
+    // 3600X by the length.
+    [[nodiscard]] std::vector<std::int16_t> ScalesAfterLoad() const;
+
+    struct ScaleSetup {
+        std::int16_t pageSize = 0;
+        QString categoryTitle;
+        std::int32_t sliderMaximum = 0;
+        std::int32_t total = 0;
+    };
+    // Makes the scale current (ScaleMode, PageSize) and says how to show it.
+    // An unknown scale changes nothing and returns nullopt.
+    std::optional<ScaleSetup> SetUpScale(std::int16_t scaleMode);
+
+    // Of the current scale: how many entries its series has (the total
+    // shown) and the largest slider position.
+    [[nodiscard]] std::int32_t Total() const;
+    [[nodiscard]] std::int32_t SliderMaximum() const;
+
+    struct Page {
+        QString span;               // "0-60", "40-100", "0-45", or "0"
+        std::int32_t first = 0;     // the entry in row 1
+        std::vector<QString> rows;  // texts of rows 1..size(); later rows stay empty
+    };
+    // The page at a slider position (clamped to 0..SliderMaximum). nullopt
+    // while no record is loaded: then nothing is drawn, not even the span.
+    [[nodiscard]] std::optional<Page> PageAt(std::int32_t position) const;
+
+    // Where each navigation button moves the slider from `position`.
+    [[nodiscard]] std::int32_t FirstPosition() const { return 0; }
+    [[nodiscard]] std::int32_t PreviousPosition(std::int32_t position) const;
+    [[nodiscard]] std::int32_t NextPosition(std::int32_t position) const;
+    [[nodiscard]] std::int32_t LastPosition(std::int32_t position) const;
+
+private:
+    [[nodiscard]] std::span<const double> Series() const;
+    [[nodiscard]] QString EntryText(double value) const;
+
+    QString m_dataFile;
+    std::int32_t m_numPoints = 0;
+    std::vector<double> m_recordPoints;
+    std::int16_t m_fileTimeMode = 0;
+    std::int32_t m_numMinutes = 0;
+    std::vector<double> m_minutePoints;
+    std::int32_t m_numHours = 0;
+    std::vector<double> m_hourPoints;
+    std::int16_t m_pageSize = 0;
+    std::int16_t m_scaleMode = 0;
+};
+
+} // namespace halvik
