@@ -15,6 +15,15 @@ std::int16_t DoseMultiplierFor(std::int32_t periodLength)
     return periodLength > 2 ? 1000 : 1;
 }
 
+int DoseScaleDecimals(std::int32_t periodLength, DoseScaleEvent event)
+{
+    if (periodLength <= 2)
+        return 3;
+    if (event == DoseScaleEvent::ChartNotification)
+        return 2;
+    return periodLength == 86400 ? 5 : 3;
+}
+
 QString DoseUnitCaption(bool secondMode, const QString& unitSystem)
 {
     if (IsStandardUS(unitSystem))

@@ -18,6 +18,14 @@ namespace halvik {
 // 1000 when the period is longer than 2 seconds (micro-units), else 1.
 [[nodiscard]] std::int16_t DoseMultiplierFor(std::int32_t periodLength);
 
+// Decimals of the dose axis maximum. When the mode, the units or the data
+// change, the Day mode keeps 5 (its doses are tiny) and the others 3; when the
+// chart reports a new point or a repaint, 3 in the Second mode and 2 in the
+// others. The two rules differ on purpose: the repaint rule wins on screen
+// while acquisition runs.
+enum class DoseScaleEvent { SettingsOrMode, ChartNotification };
+[[nodiscard]] int DoseScaleDecimals(std::int32_t periodLength, DoseScaleEvent event);
+
 // "mR/hr", "uR/hr", "mSv/hr" or "uSv/hr".
 [[nodiscard]] QString DoseUnitCaption(bool secondMode, const QString& unitSystem);
 

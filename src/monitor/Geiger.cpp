@@ -1,31 +1,20 @@
 #include "Geiger.h"
 
-#include "acquisition/Alarm.h"
-#include "acquisition/DoseRate.h"
-#include "common/CheckedMath.h"
 #include "common/ColorValue.h"
 #include "common/NumberText.h"
 #include "common/TimeMode.h"
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
 #include "widgets/WindowKit.h"
-#include "widgets/chart/Chart.h"
-#include "plotfile/PlotFile.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPrinter>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace halvik {
@@ -34,8 +23,6 @@ namespace {
 
 enum LedImage { LedOff, LedBlue, LedGreen };
 
-constexpr int kRows = 60;
-
 } // namespace
 
 Geiger::Geiger(Platform& platform, QWidget* parent)
@@ -43,6 +30,7 @@ Geiger::Geiger(Platform& platform, QWidget* parent)
     , m_platform(platform)
     , m_port(platform.CreateSerialPort())
     , m_sound(platform.CreateSoundPlayer())
+    , m_recording(QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx")))
 {
     setObjectName(QStringLiteral("Geiger"));
     BuildControls();
@@ -65,7 +53,7 @@ void Geiger::BuildControls()
     // Left column: time options over the chart types.
     pctTO = MakePanel(this, "pctTO", {6, 6, 125, 140});
     MakeHeading(pctTO, "lblTO", QStringLiteral("Time Options"), 6);
-    auto* modes = new QButtonGroup(this);
+    m_modeOptions = new QButtonGroup(this);
     const std::array<std::pair<QRadioButton**, QLabel**>, 4> modeControls{{
         {&optSecond, &lblSecond}, {&optMinute, &lblMinute}, {&optHour, &lblHour}, {&optDay, &lblDay}}};
     for (std::size_t i = 0; i < modeControls.size(); ++i) {
@@ -74,7 +62,7 @@ void Geiger::BuildControls()
         option->setObjectName(QStringLiteral("opt") + QLatin1String(mode.name));
         option->setAccessibleName(QLatin1String(mode.name));
         option->setGeometry(18, 30 + int(i) * 26, 20, 22);
-        modes->addButton(option, mode.number);
+        m_modeOptions->addButton(option, mode.number);
         auto* label = new QLabel(QLatin1String(mode.name), pctTO);
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(mode.name));
         label->setGeometry(40, 30 + int(i) * 26, 75, 22);
@@ -222,10 +210,10 @@ void Geiger::ConnectControls()
                 UpdateTime();
         });
     }
-    connect(cmdLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Line2D), 12); });
-    connect(cmd3DLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Line3D), 16); });
-    connect(cmdBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Bar2D), 12); });
-    connect(cmd3DBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(int(Chart::Type::Bar3D), 16); });
+    connect(cmdLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Line2D, 12); });
+    connect(cmd3DLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Line3D, 16); });
+    connect(cmdBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Bar2D, 12); });
+    connect(cmd3DBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Bar3D, 16); });
     connect(MSChart, &Chart::DataChanged, this, &Geiger::RescaleDoseAxis);
     connect(MSChart, &Chart::PaintFinished, this, &Geiger::RescaleDoseAxis);
     connect(cmdClear, &HoverButton::Pressed, this, &Geiger::cmdClear_Click);
@@ -264,8 +252,6 @@ void Geiger::Form_Load()
 {
     m_isLoading = true;
     // From here on every step stands alone: one that fails is skipped.
-    QDir::setCurrent(m_platform.ProgramDirectory());
-    m_periodLength = 1;
     FillPortList();
     if (cboComPorts->count() > 0) {
         bool ok = true;
@@ -278,11 +264,10 @@ void Geiger::Form_Load()
     }
     SetUpChart();
     // The settings file is read here once the settings exist.
-    optSecond->setChecked(true);
+    m_modeOptions->button(kTimeModes[0].number)->setChecked(true);
     m_isRunning = false;
-    TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
     FileName.clear();
-    StartRecordingFile(1);
+    RestartRecording();
     m_isLoading = false;
 }
 
@@ -354,7 +339,7 @@ void Geiger::cboComPorts_Click()
 void Geiger::cmdStart_Click()
 {
     if (!m_isRunning) {
-        m_bufferManager = std::make_unique<clsBufferManager>();
+        m_sampler.NewDecoder();
         Timer1->start();
         cmdStart->SetCaption(QStringLiteral("Stop"));
         m_isRunning = true;
@@ -392,90 +377,47 @@ void Geiger::ShowLed(int image)
 
 void Geiger::Timer1_Timer()
 {
-    // 1. Fewer than two waiting bytes (or a port that cannot say): nothing happens.
+    // Fewer than two waiting bytes (or a port that cannot say): nothing happens.
     const std::optional<int> waiting = m_port->InBufferCount();
     if (!waiting || *waiting < 2)
         return;
 
-    // 2. A failed read hands the decoder nothing, so it repeats the last reading.
-    QByteArray bytes;
-    if (auto input = m_port->Input())
-        bytes = *input;
-
-    // 3.
-    if (!m_bufferManager)
-        m_bufferManager = std::make_unique<clsBufferManager>();
-    m_currentReading = m_bufferManager->GetMachineReadingFromBuffer(bytes);
-
-    // 4.
-    txtCPS->setText(IntegerText(m_currentReading));
-
-    // 5. 64 bits: a Day period at a high rate must not overflow the total.
-    if (auto total = CheckedAdd<std::int64_t>(m_periodTotal, m_currentReading))
-        m_periodTotal = *total;
-    txtAcumCount->setText(IntegerText(m_periodTotal));
-
-    // 6.
-    if (auto ticks = CheckedAdd<std::int32_t>(m_tickCount, 1))
-        m_tickCount = *ticks;
-    txtTimeUpdate->setText(IntegerText(std::int64_t(m_periodLength) - m_tickCount));
-
-    // 7.
+    // A failed read hands the decoder nothing, so it repeats the last reading.
+    const std::optional<Sampler::CompletedPoint> point = m_sampler.Tick(m_port->Input().value_or(QByteArray()));
+    ShowCounters();
     CpsAlarmCheck();
-
-    // 8.
-    if (m_tickCount < m_periodLength)
+    if (!point)
         return;
 
-    // 9. The first point after start-up goes to slot 1.
-    m_tickCount = 0;
-    if (m_pointIndex < 1)
-        m_pointIndex = 1;
-    m_points[std::size_t(m_pointIndex)] = m_periodTotal;
-
-    // 10.
-    ShowDoseOfPoint(m_points[std::size_t(m_pointIndex)]);
-
-    // 11.
-    MSChart->SetRow(m_pointIndex);
-    MSChart->SetData(IntegerText(m_points[std::size_t(m_pointIndex)]));
-
-    // 12.
+    ShowDoseOfPoint(point->total);
+    ShowPoint(point->slot);
     DoseAlarmCheck();
+    txtTotalPoints->setText(IntegerText(m_sampler.TotalPoints()));
+    for (int row = 1; row <= point->scrolledRows; ++row)
+        ShowPoint(row);
+    AppendRecord(point->total);
 
-    // 13.
-    txtTotalPoints->setText(IntegerText(std::int64_t(NumericValue(txtTotalPoints->text())) + 1));
-
-    // 14. Once full, the window scrolls: rows 1-59 take points 2-60 and row 60
-    // keeps the newest point, so it shows in rows 59 and 60 until the next one.
-    ++m_pointIndex;
-    if (m_pointIndex > kRows) {
-        for (int i = 1; i <= kRows - 1; ++i) {
-            MSChart->SetRow(i);
-            m_points[std::size_t(i)] = m_points[std::size_t(i + 1)];
-            MSChart->SetData(IntegerText(m_points[std::size_t(i)]));
-        }
-        m_pointIndex = kRows;
-    }
-
-    // 15.
-    AppendRecord();
-
-    // 16.
-    m_periodTotal = 0;
-
-    // 17.
     ShowLed(LedGreen);
     lblStatus->setText(QStringLiteral("Write"));
     Timer2->start();
 }
 
-void Geiger::AppendRecord()
+void Geiger::ShowCounters()
 {
-    // The chart's current row holds the total just stored, also right after a scroll.
-    const double value = NumericValue(MSChart->Data());
-    const double dose = NumericValue(txtmRh->text());
-    if (auto failure = AppendPlotRecord(TempFileName, value, dose)) {
+    txtCPS->setText(IntegerText(m_sampler.CurrentReading()));
+    txtAcumCount->setText(IntegerText(m_sampler.ShownTotal()));
+    txtTimeUpdate->setText(IntegerText(m_sampler.ShownTicksLeft()));
+}
+
+void Geiger::ShowPoint(int row)
+{
+    MSChart->SetRow(row);
+    MSChart->SetData(IntegerText(m_sampler.Point(row)));
+}
+
+void Geiger::AppendRecord(std::int64_t total)
+{
+    if (auto failure = m_recording.Append(double(total), m_shownDose)) {
         // The tick must go on without a modal box, but a lost record must not
         // pass unnoticed: the notice stays until a record is written again.
         SetNotice(QStringLiteral("record"), QStringLiteral("Recording failed, records are being lost: ") + *failure);
@@ -484,11 +426,11 @@ void Geiger::AppendRecord()
     SetNotice(QStringLiteral("record"), {});
 }
 
-void Geiger::StartRecordingFile(std::int16_t modeNumber)
+void Geiger::RestartRecording()
 {
     // The working file now holds the header alone. A file that cannot be
     // written is not trapped, but the user sees that nothing will be recorded.
-    if (auto failure = WritePlotHeader(TempFileName, modeNumber))
+    if (auto failure = m_recording.Restart(m_sampler.Mode().number))
         SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
     else
         SetNotice(QStringLiteral("record"), {});
@@ -506,58 +448,64 @@ QString Geiger::Notice() const
 
 // ------------------------------------------------------------- dose rate
 
+void Geiger::ShowDose(const QString& text, double value)
+{
+    txtmRh->setText(text);
+    m_shownDose = value;
+}
+
 void Geiger::ShowDoseOfPoint(std::int64_t total)
 {
-    m_doseMultiplier = DoseMultiplierFor(m_periodLength);
-    // A total beyond even the 64-bit formula keeps the previous text.
-    if (auto dose = DoseOfPoint(total, m_periodLength, UnitSystem))
-        txtmRh->setText(DoseText(*dose));
+    // A total beyond even the 64-bit formula keeps the previous dose.
+    if (auto dose = DoseOfPoint(total, m_sampler.PeriodLength(), m_settings.unitSystem))
+        ShowDose(DoseText(*dose), RoundHalfEven(*dose, 3));
 }
 
 void Geiger::UpdateDoseScale()
 {
-    const QString caption = DoseUnitCaption(optSecond->isChecked(), UnitSystem);
+    const QString caption = DoseUnitCaption(m_sampler.Mode().number == kTimeModes[0].number, m_settings.unitSystem);
     lblmRh->setText(caption);
     MSChart->SetAxisTitle(Chart::Axis::Secondary, caption, true);
-    SetDoseScale(m_periodLength <= 2 ? 3 : m_periodLength == 86400 ? 5 : 3);
+    SetDoseScale(DoseScaleEvent::SettingsOrMode);
 }
 
 void Geiger::RescaleDoseAxis()
 {
     // Only from the tick that completes a period until the next tick (always,
     // in the Second mode), and only while acquisition runs.
-    if (!m_isRunning || NumericValue(txtTimeUpdate->text()) > 0)
+    if (!m_isRunning || m_sampler.ShownTicksLeft() > 0)
         return;
-    SetDoseScale(m_periodLength <= 2 ? 3 : 2);
+    SetDoseScale(DoseScaleEvent::ChartNotification);
 }
 
-void Geiger::SetDoseScale(int decimals)
+void Geiger::SetDoseScale(DoseScaleEvent event)
 {
-    // The dose axis ends at the dose that matches the count axis's maximum.
+    // The dose axis ends at the dose that matches the count axis's maximum,
+    // scaled by the shown dose over the counts it came from.
+    const std::int32_t periodLength = m_sampler.PeriodLength();
     DoseScaleInput in;
-    in.periodLength = m_periodLength;
-    in.standardUS = IsStandardUS(UnitSystem);
-    in.decimals = decimals;
-    if (m_periodLength > 2) {
-        m_doseMultiplier = 1000;
-        in.base = NumericValue(txtAcumCount->text());
-    } else {
-        m_doseMultiplier = 1;
-        in.base = NumericValue(txtCPS->text());
-    }
-    in.doseMultiplier = m_doseMultiplier;
+    in.periodLength = periodLength;
+    in.standardUS = IsStandardUS(m_settings.unitSystem);
+    in.decimals = DoseScaleDecimals(periodLength, event);
+    in.doseMultiplier = DoseMultiplierFor(periodLength);
+    in.base = double(periodLength > 2 ? m_sampler.ShownTotal() : m_sampler.CurrentReading());
     in.countAxisMaximum = MSChart->ValueMaximum(Chart::Axis::Primary);
-    in.dose = NumericValue(txtmRh->text());
+    in.dose = m_shownDose;
     MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, DoseAxisMaximum(in), 10);
 }
 
 // ----------------------------------------------------------------- alarm
 
+AlarmSettings Geiger::Alarm() const
+{
+    return {m_settings.alarmOn, m_settings.alarmUnit, m_settings.alarmThreshold};
+}
+
 void Geiger::CpsAlarmCheck()
 {
-    if (!AlarmOn)
+    if (!m_settings.alarmOn)
         return;
-    if (CpsAlarmReached({AlarmOn, AlarmUnit, AlarmThreshold}, NumericValue(txtCPS->text())))
+    if (CpsAlarmReached(Alarm(), m_sampler.CurrentReading()))
         RaiseAlarm();
     else if (!pctAlarm->isHidden())
         pctAlarm->hide();
@@ -565,12 +513,11 @@ void Geiger::CpsAlarmCheck()
 
 void Geiger::DoseAlarmCheck()
 {
-    if (!AlarmOn)
+    if (!m_settings.alarmOn)
         return;
-    const AlarmSettings alarm{AlarmOn, AlarmUnit, AlarmThreshold};
-    if (DoseAlarmReached(alarm, NumericValue(txtmRh->text())))
+    if (DoseAlarmReached(Alarm(), m_shownDose))
         RaiseAlarm();
-    else if (!pctAlarm->isHidden() && !CpsAlarmReached(alarm, NumericValue(txtCPS->text())))
+    else if (!pctAlarm->isHidden() && !CpsAlarmReached(Alarm(), m_sampler.CurrentReading()))
         pctAlarm->hide();
 }
 
@@ -583,21 +530,42 @@ void Geiger::RaiseAlarm()
     // Restart the sound from its beginning, but never cut it off while it plays.
     if (!m_sound->IsPlaying()) {
         m_sound->Close();
-        m_sound->Open(QStringLiteral("Alarm.Wav"));
+        m_sound->Open(ProgramFile(QStringLiteral("Alarm.Wav")));
         m_sound->Play();
     }
 }
 
-// ------------------------------------------------------------- time modes
+// -------------------------------------------------------------- settings
 
-std::int16_t Geiger::SelectedModeNumber() const
+void Geiger::ApplySettings(const Settings& settings)
 {
-    const std::array<QRadioButton*, 4> options{optSecond, optMinute, optHour, optDay};
-    for (std::size_t i = 0; i < options.size(); ++i)
-        if (options[i]->isChecked())
-            return kTimeModes[i].number;
-    return 0;
+    MSChart->SetTitleText(settings.chartTitle);
+    m_settings.chartTitle = settings.chartTitle;
+
+    m_settings.unitSystem = settings.unitSystem.trimmed();
+    UpdateDoseScale();
+
+    m_settings.alarmOn = settings.alarmOn;
+    if (!m_settings.alarmOn && !pctAlarm->isHidden())
+        pctAlarm->hide();
+    m_settings.alarmUnit = settings.alarmUnit.trimmed();
+    m_settings.alarmThreshold = settings.alarmThreshold;
+
+    const Rgb chart = SplitColor(settings.chartColor);
+    MSChart->SetColor(Chart::ColorPart::Backdrop, chart.red, chart.green, chart.blue);
+    m_settings.chartColor = settings.chartColor;
+    const Rgb plot = SplitColor(settings.plotColor);
+    MSChart->SetColor(Chart::ColorPart::Series, plot.red, plot.green, plot.blue);
+    m_settings.plotColor = settings.plotColor;
+    const Rgb grid = SplitColor(settings.gridColor);
+    for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary}) {
+        MSChart->SetColor(Chart::ColorPart::Gridlines, grid.red, grid.green, grid.blue, axis);
+        MSChart->SetColor(Chart::ColorPart::AxisLine, grid.red, grid.green, grid.blue, axis);
+    }
+    m_settings.gridColor = settings.gridColor;
 }
+
+// ------------------------------------------------------------- time modes
 
 void Geiger::UpdateTime()
 {
@@ -605,15 +573,14 @@ void Geiger::UpdateTime()
         // Raised by the restore below: the outer call is still deciding.
         if (m_inModeChange)
             return;
-        const bool hasData = NumericValue(txtTotalPoints->text()) > 0 || NumericValue(txtAcumCount->text()) > 0
-                             || m_isRunning;
+        const bool hasData = m_sampler.TotalPoints() > 0 || m_sampler.ShownTotal() > 0 || m_isRunning;
         if (hasData) {
             m_inModeChange = true;
             const MessageAnswer answer = m_platform.ShowMessage(
                 this, QStringLiteral("Switching modes will clear all the data.  Are you sure to proceed?"),
                 QStringLiteral("Warning"), MessageButtons::YesNo, MessageIcon::None);
             if (answer != MessageAnswer::Yes) {
-                RestoreModeOption();
+                ShowModeOption();
                 m_inModeChange = false;
                 return;
             }
@@ -630,26 +597,22 @@ void Geiger::UpdateTime()
     ApplySelectedMode();
 }
 
-void Geiger::RestoreModeOption()
+void Geiger::ShowModeOption()
 {
-    const std::optional<TimeMode> mode = TimeModeByPeriod(m_periodLength);
-    const std::array<QRadioButton*, 4> options{optSecond, optMinute, optHour, optDay};
-    if (mode)
-        options[std::size_t(mode->number - 1)]->setChecked(true);
+    // The options follow the mode in force; a refused switch puts the old one back.
+    if (QAbstractButton* option = m_modeOptions->button(m_sampler.Mode().number))
+        option->setChecked(true);
 }
 
 void Geiger::ApplySelectedMode()
 {
-    const std::int16_t number = SelectedModeNumber();
-    const std::optional<TimeMode> mode = TimeModeByNumber(number);
+    const std::optional<TimeMode> mode = TimeModeByNumber(m_modeOptions->checkedId());
     if (!mode)
         return;
-    m_periodLength = mode->periodLength;
-    m_tickCount = 0;
-    TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
+    m_sampler.SetMode(*mode);
     FileName.clear();
     SetCaption();
-    StartRecordingFile(mode->number);
+    RestartRecording();
     MSChart->SetAxisTitle(Chart::Axis::Primary, QLatin1String(mode->countAxisTitle), true);
     UpdateDoseScale();
 }
@@ -663,7 +626,7 @@ void Geiger::SetCaption()
 
 void Geiger::SetUpChart()
 {
-    MSChart->SetRowCount(kRows);
+    MSChart->SetRowCount(Sampler::kSlots);
     MSChart->SetAxisTitle(Chart::Axis::Primary, QStringLiteral("Counts Per Second"), true);
     MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
     MSChart->SetAxisTitle(Chart::Axis::Secondary, QStringLiteral("mR/hr"), true);
@@ -673,9 +636,9 @@ void Geiger::SetUpChart()
     MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, MSChart->ValueMaximum(Chart::Axis::Secondary), 10);
 }
 
-void Geiger::ApplyChartType(int type, int axisTitleSize)
+void Geiger::ApplyChartType(Chart::Type type, int axisTitleSize)
 {
-    MSChart->SetChartType(Chart::Type(type));
+    MSChart->SetChartType(type);
     for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary})
         MSChart->SetAxisTitleFont(axis, QStringLiteral("Arial"), axisTitleSize);
 }
@@ -684,64 +647,26 @@ void Geiger::ApplyChartType(int type, int axisTitleSize)
 
 void Geiger::cmdClear_Click()
 {
-    if (NumericValue(txtTotalPoints->text()) > 0) {
+    if (m_sampler.TotalPoints() > 0) {
         const MessageAnswer answer = m_platform.ShowMessage(
             this, QStringLiteral("This will delete all the values. Are you sure to proceed?"), QStringLiteral("Warning"),
             MessageButtons::YesNo, MessageIcon::None);
         if (answer != MessageAnswer::Yes)
             return;
     }
-    for (int row = 1; row <= kRows; ++row) {
+    m_sampler.Clear();
+    for (int row = 1; row <= Sampler::kSlots; ++row) {
         MSChart->SetRow(row);
         MSChart->SetData(QString());
-        m_points[std::size_t(row)] = 0;
     }
-    m_pointIndex = 1;
-    m_periodTotal = 0;
-    m_currentReading = 0;
-    m_doseMultiplier = 0;
-    for (QLineEdit* box : {txtTotalPoints, txtTimeUpdate, txtAcumCount, txtCPS, txtmRh})
-        box->setText(QStringLiteral("0"));
-    TempFileName = ProgramFile(QStringLiteral("Temp.Rdx"));
+    txtTotalPoints->setText(IntegerText(m_sampler.TotalPoints()));
+    ShowCounters();
+    ShowDose(QStringLiteral("0"), 0);
     FileName.clear();
     SetCaption();
-    StartRecordingFile(SelectedModeNumber());
+    RestartRecording();
     MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
     UpdateDoseScale();
-}
-
-bool Geiger::CopyRecordingTo(const QString& target, QString* reason) const
-{
-    // Written beside the target and renamed over it only when complete, so a
-    // failure mid-copy never leaves a half-written plot file in place of a good one.
-    QFile source(TempFileName);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *reason = source.errorString();
-        return false;
-    }
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly)) {
-        *reason = copy.errorString();
-        return false;
-    }
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(1 << 20);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
-            *reason = source.errorString();
-            copy.cancelWriting();
-            return false;
-        }
-        if (copy.write(block) != block.size()) {
-            *reason = copy.errorString();
-            copy.cancelWriting();
-            return false;
-        }
-    }
-    if (!copy.commit()) {
-        *reason = copy.errorString();
-        return false;
-    }
-    return true;
 }
 
 void Geiger::cmdSave_Click()
@@ -750,8 +675,7 @@ void Geiger::cmdSave_Click()
         cmdSaveAs_Click();
         return;
     }
-    QString reason;
-    if (!CopyRecordingTo(FileName, &reason))
+    if (m_recording.CopyTo(FileName))
         m_platform.ShowMessage(this, QStringLiteral("An error occured while saving the file."), QStringLiteral("Error"),
                                MessageButtons::Ok, MessageIcon::Critical);
 }
@@ -762,8 +686,7 @@ void Geiger::cmdSaveAs_Click()
     if (!chosen)
         return;
     FileName = *chosen;
-    QString reason;
-    if (!CopyRecordingTo(FileName, &reason)) {
+    if (m_recording.CopyTo(FileName)) {
         m_platform.ShowMessage(this, QStringLiteral("An error occured while saving the file."), QStringLiteral("Error"),
                                MessageButtons::Ok, MessageIcon::Critical);
         return;

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "acquisition/clsBufferManager.h"
+#include "acquisition/Alarm.h"
+#include "acquisition/DoseRate.h"
+#include "acquisition/Sampler.h"
 #include "platform/Platform.h"
+#include "plotfile/Recording.h"
+#include "settings/Settings.h"
 #include "widgets/WindowKit.h"
+#include "widgets/chart/Chart.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 
+class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -21,7 +25,6 @@ class QTimer;
 
 namespace halvik {
 
-class Chart;
 class HoverButton;
 
 // The live monitor: reads the counter once a second, plots the last 60
@@ -34,15 +37,15 @@ public:
     explicit Geiger(Platform& platform, QWidget* parent = nullptr);
     ~Geiger() override;
 
-    // The working recording file and the plot file last saved to ("" until then).
-    QString TempFileName;
+    // The working recording file, and the plot file last saved to ("" until then).
+    [[nodiscard]] QString TempFileName() const { return m_recording.Path(); }
     QString FileName;
 
-    // Settings of the alarm and the units, filled from the settings file.
-    QString UnitSystem;
-    bool AlarmOn = false;
-    QString AlarmUnit;
-    double AlarmThreshold = 0;
+    // Puts every setting into effect at once: chart title, units (the dose
+    // caption and axis follow), alarm (turning it off hides a lit alarm
+    // panel; a sound already playing plays on), colours.
+    void ApplySettings(const Settings& settings);
+    [[nodiscard]] const Settings& AppliedSettings() const { return m_settings; }
 
     // Applies the time mode whose option is selected; asks first when data
     // would be lost.
@@ -67,13 +70,14 @@ public:
 
     // State read by tests.
     [[nodiscard]] bool IsRunning() const { return m_isRunning; }
-    [[nodiscard]] std::int32_t PeriodLength() const { return m_periodLength; }
-    [[nodiscard]] std::int32_t TickCount() const { return m_tickCount; }
-    [[nodiscard]] std::int64_t PeriodTotal() const { return m_periodTotal; }
-    [[nodiscard]] std::int16_t PointIndex() const { return m_pointIndex; }
-    [[nodiscard]] std::int64_t Points(int slot) const { return m_points.at(std::size_t(slot)); }
-    [[nodiscard]] std::int16_t DoseMultiplier() const { return m_doseMultiplier; }
-    [[nodiscard]] const clsBufferManager* BufferManager() const { return m_bufferManager.get(); }
+    [[nodiscard]] const Sampler& Sampling() const { return m_sampler; }
+    [[nodiscard]] std::int32_t PeriodLength() const { return m_sampler.PeriodLength(); }
+    [[nodiscard]] std::int32_t TickCount() const { return m_sampler.TickCount(); }
+    [[nodiscard]] std::int64_t PeriodTotal() const { return m_sampler.PeriodTotal(); }
+    [[nodiscard]] std::int16_t PointIndex() const { return m_sampler.PointIndex(); }
+    [[nodiscard]] std::int64_t Points(int slot) const { return m_sampler.Point(slot); }
+    [[nodiscard]] std::int16_t DoseMultiplier() const { return DoseMultiplierFor(m_sampler.PeriodLength()); }
+    [[nodiscard]] const clsBufferManager* BufferManager() const { return m_sampler.Decoder(); }
     [[nodiscard]] SerialPort& Port() { return *m_port; }
     // The non-blocking notice over the chart (a port that would not open, a
     // record that could not be written); empty when all is well.
@@ -90,40 +94,41 @@ private:
     void Form_Unload();
     void FillPortList();
     void SetUpChart();
-    void ApplyChartType(int type, int axisTitleSize);
+    void ApplyChartType(Chart::Type type, int axisTitleSize);
     void ApplySelectedMode();
-    void RestoreModeOption();
+    void ShowModeOption();
+    void ShowCounters();
+    void ShowDose(const QString& text, double value);
     void ShowDoseOfPoint(std::int64_t total);
+    void ShowPoint(int row);
     void UpdateDoseScale();
-    void SetDoseScale(int decimals);
+    void SetDoseScale(DoseScaleEvent event);
     void CpsAlarmCheck();
     void DoseAlarmCheck();
     void RaiseAlarm();
     void ShowLed(int image);
-    void AppendRecord();
-    void StartRecordingFile(std::int16_t modeNumber);
-    [[nodiscard]] bool CopyRecordingTo(const QString& target, QString* reason) const;
+    void AppendRecord(std::int64_t total);
+    void RestartRecording();
     void SetNotice(const QString& source, const QString& text);
     void SetCaption();
-    [[nodiscard]] std::int16_t SelectedModeNumber() const;
+    [[nodiscard]] AlarmSettings Alarm() const;
     [[nodiscard]] QString ProgramFile(const QString& name) const;
 
     Platform& m_platform;
     std::unique_ptr<SerialPort> m_port;
     std::unique_ptr<SoundPlayer> m_sound;
-    std::unique_ptr<clsBufferManager> m_bufferManager;
-
-    std::int32_t m_currentReading = 0;
-    std::int64_t m_periodTotal = 0;
-    std::int32_t m_tickCount = 0;
-    std::int32_t m_periodLength = 1;
-    std::int16_t m_pointIndex = 0;
-    std::array<std::int64_t, 61> m_points{}; // slots 1..60
-    std::int16_t m_doseMultiplier = 0;
+    Sampler m_sampler;
+    Recording m_recording;
+    // Before any settings are read: no units (so sievert), the alarm off.
+    Settings m_settings{.unitSystem = {}, .alarmOn = false, .alarmUnit = {}, .alarmThreshold = 0};
+    // The dose of the latest point as shown (rounded to 3 decimals); what the
+    // alarm compares and the recording keeps.
+    double m_shownDose = 0;
     bool m_isRunning = false;
     bool m_isLoading = false;
     bool m_inModeChange = false;
     PlotFileDialog m_fileDialog;
+    QButtonGroup* m_modeOptions = nullptr; // ids are the mode numbers
 
 public:
     // Controls, named as the window names them.

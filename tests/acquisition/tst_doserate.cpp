@@ -60,6 +60,25 @@ private slots:
         QCOMPARE(DoseMultiplierFor(60), std::int16_t(1000));
     }
 
+    void doseScaleDecimals_data()
+    {
+        QTest::addColumn<int>("periodLength");
+        QTest::addColumn<int>("onChange");       // units, mode or data changed
+        QTest::addColumn<int>("onNotification"); // the chart drew a new point
+        QTest::newRow("second") << 1 << 3 << 3;
+        QTest::newRow("minute") << 60 << 3 << 2;
+        QTest::newRow("hour") << 3600 << 3 << 2;
+        QTest::newRow("day") << 86400 << 5 << 2;
+    }
+    void doseScaleDecimals()
+    {
+        QFETCH(int, periodLength);
+        QFETCH(int, onChange);
+        QFETCH(int, onNotification);
+        QCOMPARE(DoseScaleDecimals(periodLength, DoseScaleEvent::SettingsOrMode), onChange);
+        QCOMPARE(DoseScaleDecimals(periodLength, DoseScaleEvent::ChartNotification), onNotification);
+    }
+
     void doseAxisMaximum_data()
     {
         QTest::addColumn<double>("base");

@@ -96,7 +96,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.txtCPS->text(), QStringLiteral("10"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(w.txtTotalPoints->text(), QStringLiteral("3"), 5000);
 
-        QFile recording(w.TempFileName);
+        QFile recording(w.TempFileName());
         QVERIFY(recording.open(QIODevice::ReadOnly));
         const QByteArray text = recording.readAll();
         QVERIFY2(text.startsWith("1\r\n300,"), text.constData());

@@ -25,6 +25,27 @@ struct GeigerFixture {
 
     Geiger& w() { return *window; }
 
+    // Changes some settings, as a saved settings dialog would.
+    template <typename Change>
+    void Set(Change change)
+    {
+        Settings settings = window->AppliedSettings();
+        change(settings);
+        window->ApplySettings(settings);
+    }
+    void SetUnits(const QString& units)
+    {
+        Set([&](Settings& s) { s.unitSystem = units; });
+    }
+    void SetAlarm(const QString& unit, double threshold)
+    {
+        Set([&](Settings& s) {
+            s.alarmOn = true;
+            s.alarmUnit = unit;
+            s.alarmThreshold = threshold;
+        });
+    }
+
     // One reading waiting on the open port, low byte first.
     void Feed(int count, int port = 1)
     {
@@ -55,7 +76,7 @@ struct GeigerFixture {
     }
     QByteArray TempFile() const
     {
-        QFile file(window->TempFileName);
+        QFile file(window->TempFileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 

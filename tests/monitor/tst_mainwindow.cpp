@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(w.MSChart->RowCount(), 60);
         QCOMPARE(w.txtmRh->text(), QStringLiteral("0.0"));
         QVERIFY(!w.pctAlarm->isVisibleTo(&w));
-        QCOMPARE(QDir::cleanPath(w.TempFileName), QDir::cleanPath(temp));
+        QCOMPARE(QDir::cleanPath(w.TempFileName()), QDir::cleanPath(temp));
         QVERIFY(w.FileName.isEmpty());
         QCOMPARE(ReadFile(temp), QByteArray("1\r\n"));
         QCOMPARE(platform.messages.size(), std::size_t(0));
@@ -79,7 +79,7 @@ private slots:
         GeigerFixture f;
         f.Start();
         f.Tick(4);
-        const QString temp = f.w().TempFileName;
+        const QString temp = f.w().TempFileName();
         f.w().show();
         f.w().cmdEnd_Click();
         QVERIFY(!f.w().isVisible());
@@ -192,34 +192,37 @@ private slots:
 
     void rescaleDoseAxis_data()
     {
+        // One period of `count` a tick, then the count axis held at countMaximum.
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("units");
+        QTest::addColumn<int>("count");
         QTest::addColumn<double>("countMaximum");
-        QTest::addColumn<QString>("dose");
-        QTest::addColumn<QString>("acum");
         QTest::addColumn<double>("doseMaximum");
-        QTest::newRow("second us") << 1 << "StandardUS" << 100.0 << "0" << "0" << 5.2;
-        QTest::newRow("second si") << 1 << "SI" << 100.0 << "0" << "0" << 0.052;
-        QTest::newRow("day small") << 4 << "StandardUS" << 10.0 << "0" << "0" << 0.01;
-        QTest::newRow("minute from dose") << 2 << "StandardUS" << 1000.0 << "1.5" << "600" << 2.5;
+        QTest::newRow("second us, no dose") << 1 << "StandardUS" << 0 << 100.0 << 5.2;
+        QTest::newRow("second si, no dose") << 1 << "SI" << 0 << 100.0 << 0.052;
+        QTest::newRow("second from dose") << 1 << "StandardUS" << 100 << 200.0 << 10.4;
+        QTest::newRow("day, no dose") << 4 << "StandardUS" << 0 << 10.0 << 0.01;
+        // 600 counts in a minute show 533.333 uR/hr. The period total is already 0
+        // again when the chart reports the point: the shown total (600) is the base
+        // (with 0 the axis would take the linear 866.67).
+        QTest::newRow("minute from dose") << 2 << "StandardUS" << 10 << 1000.0 << 888.89;
     }
     void rescaleDoseAxis()
     {
         QFETCH(int, mode);
         QFETCH(QString, units);
+        QFETCH(int, count);
         QFETCH(double, countMaximum);
-        QFETCH(QString, dose);
-        QFETCH(QString, acum);
         QFETCH(double, doseMaximum);
         GeigerFixture f;
         const std::array<QRadioButton*, 4> options{f.w().optSecond, f.w().optMinute, f.w().optHour, f.w().optDay};
         options[std::size_t(mode - 1)]->click();
-        f.w().UnitSystem = units;
+        f.SetUnits(units);
         f.Start();
-        f.w().MSChart->SetValueScale(Chart::Axis::Primary, true, 0, countMaximum, 10);
-        f.w().txtTimeUpdate->setText(QStringLiteral("0"));
-        f.w().txtmRh->setText(dose);
-        f.w().txtAcumCount->setText(acum);
+        for (int tick = 0; tick < f.w().PeriodLength(); ++tick)
+            f.Tick(count);
+        QCOMPARE(f.w().txtTimeUpdate->text(), QStringLiteral("0"));
+        f.w().MSChart->SetValueScale(Chart::Axis::Primary, false, 0, countMaximum, 10);
         f.w().RescaleDoseAxis();
         QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), doseMaximum);
         QCOMPARE(f.w().MSChart->ValueMinimum(Chart::Axis::Secondary), 0.0);
@@ -260,7 +263,7 @@ private slots:
     void clearEmptiesTheRecording()
     {
         GeigerFixture f;
-        f.w().UnitSystem = QStringLiteral("StandardUS");
+        f.SetUnits(QStringLiteral("StandardUS"));
         f.Start();
         for (int i = 0; i < 5; ++i)
             f.Tick(100);
@@ -337,7 +340,7 @@ private slots:
         f.platform.saveFileAnswers = {good};
         f.w().cmdSaveAs_Click();
         const QByteArray saved = ReadFile(good);
-        QVERIFY(QFile::remove(f.w().TempFileName));
+        QVERIFY(QFile::remove(f.w().TempFileName()));
         f.w().cmdSave_Click();
         QCOMPARE(f.platform.messages.size(), std::size_t(2));
         QCOMPARE(ReadFile(good), saved);
@@ -354,7 +357,11 @@ private slots:
         QVERIFY(!f.platform.ClipboardImage().isNull());
         QCOMPARE(f.platform.ClipboardImage().size(), f.w().MSChart->size());
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        // The copy has no backdrop colour; the window's chart keeps its own.
+        const QColor backdrop = f.w().MSChart->Color(Chart::ColorPart::Backdrop);
+        QVERIFY(f.platform.ClipboardImage().pixelColor(2, 2) != backdrop);
         QVERIFY(f.w().MSChart->BackdropFill());
+        QCOMPARE(f.w().MSChart->Picture().pixelColor(2, 2), backdrop);
     }
 
     void printChartToPdf()

@@ -54,7 +54,7 @@ private slots:
     void minuteModeCountsDown()
     {
         GeigerFixture f;
-        f.w().UnitSystem = QStringLiteral("StandardUS");
+        f.SetUnits(QStringLiteral("StandardUS"));
         f.w().optMinute->click();
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         f.Start();
@@ -248,12 +248,10 @@ private slots:
         QFETCH(QList<int>, counts);
         QFETCH(QList<bool>, panel);
         GeigerFixture f;
-        f.w().UnitSystem = QStringLiteral("StandardUS");
+        f.SetUnits(QStringLiteral("StandardUS"));
         if (mode == 2)
             f.w().optMinute->click();
-        f.w().AlarmOn = true;
-        f.w().AlarmUnit = unit;
-        f.w().AlarmThreshold = threshold;
+        f.SetAlarm(unit, threshold);
         f.Start();
         for (int i = 0; i < counts.size(); ++i) {
             f.Tick(counts[i]);
@@ -264,13 +262,11 @@ private slots:
     void alarmSoundRestartsOnlyAfterItFinished()
     {
         GeigerFixture f;
-        f.w().AlarmOn = true;
-        f.w().AlarmUnit = QStringLiteral("CPS");
-        f.w().AlarmThreshold = 50;
+        f.SetAlarm(QStringLiteral("CPS"), 50);
         f.Start();
         f.Tick(50);
         QCOMPARE(f.platform.sound->commands,
-                 (QStringList{QStringLiteral("Close"), QStringLiteral("Open Alarm.Wav"), QStringLiteral("Play")}));
+                 (QStringList{QStringLiteral("Close"), QStringLiteral("Open ") + QDir(f.platform.ProgramDirectory()).filePath(QStringLiteral("Alarm.Wav")), QStringLiteral("Play")}));
         f.Tick(51);
         f.Tick(49); // hides the panel, does not cut the sound
         QCOMPARE(f.platform.sound->commands.size(), 3);
@@ -285,11 +281,9 @@ private slots:
     void doseAlarmInTheMinuteMode()
     {
         GeigerFixture f;
-        f.w().UnitSystem = QStringLiteral("StandardUS");
+        f.SetUnits(QStringLiteral("StandardUS"));
         f.w().optMinute->click();
-        f.w().AlarmOn = true;
-        f.w().AlarmUnit = QStringLiteral("mRh");
-        f.w().AlarmThreshold = 100;
+        f.SetAlarm(QStringLiteral("mRh"), 100);
         f.Start();
         for (int tick = 1; tick < 60; ++tick) {
             f.Tick(2);
@@ -310,14 +304,14 @@ private slots:
         f.Tick(1);
         QVERIFY(f.w().Notice().isEmpty());
         // The working file turns into something that cannot be appended to.
-        QVERIFY(QFile::remove(f.w().TempFileName));
-        QVERIFY(QDir().mkdir(f.w().TempFileName));
+        QVERIFY(QFile::remove(f.w().TempFileName()));
+        QVERIFY(QDir().mkdir(f.w().TempFileName()));
         f.Tick(2);
         QVERIFY(f.w().Notice().contains(QStringLiteral("Recording failed")));
         QVERIFY(f.w().lblNotice->isVisibleTo(&f.w()));
         QCOMPARE(f.w().txtTotalPoints->text(), QStringLiteral("2"));
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
-        QVERIFY(QDir().rmdir(f.w().TempFileName));
+        QVERIFY(QDir().rmdir(f.w().TempFileName()));
         f.Tick(3);
         QVERIFY(f.w().Notice().isEmpty());
         QVERIFY(!f.w().lblNotice->isVisibleTo(&f.w()));

@@ -1,0 +1,107 @@
+#include "plotfile/Recording.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halvik;
+
+namespace {
+
+// A source that gives `good` bytes and then fails, as a disk with a bad
+// sector or a file cut away under the reader would.
+class FailingSource : public QIODevice {
+public:
+    FailingSource(qint64 size, qint64 good)
+        : m_size(size)
+        , m_good(good)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    [[nodiscard]] qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 left = m_good - pos();
+        if (left <= 0) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = std::min(left, maxSize);
+        std::fill_n(data, n, 'x');
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_size;
+    qint64 m_good;
+};
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class tst_Recording : public QObject {
+    Q_OBJECT
+
+private slots:
+    void restartAppendAndCopy()
+    {
+        QTemporaryDir dir;
+        Recording recording(dir.filePath(QStringLiteral("Temp.Rdx")));
+        QVERIFY(!recording.Restart(2));
+        QVERIFY(!recording.Append(120, 104));
+        QVERIFY(!recording.Append(3, 0.052));
+        const QByteArray expected("2\r\n120,104\r\n3,.052\r\n");
+        QCOMPARE(Contents(recording.Path()), expected);
+        const QString target = dir.filePath(QStringLiteral("saved.Rdx"));
+        Write(target, "an older, longer plot file that the copy replaces whole\r\n");
+        QVERIFY(!recording.CopyTo(target));
+        QCOMPARE(Contents(target), expected);
+        // Restart leaves the header alone.
+        QVERIFY(!recording.Restart(1));
+        QCOMPARE(Contents(recording.Path()), QByteArray("1\r\n"));
+    }
+
+    void copyThatFailsMidwayLeavesTheTargetAsItWas()
+    {
+        // The copy has already opened its target and written a first block
+        // when the source fails: the earlier plot file must survive byte for byte.
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("saved.Rdx"));
+        const QByteArray earlier("1\r\n5,.26\r\n7,.364\r\n");
+        Write(target, earlier);
+        FailingSource source(8 << 20, 3 << 19);
+        const std::optional<QString> failure = Recording::SafeCopy(source, target);
+        QVERIFY(failure);
+        QCOMPARE(*failure, QStringLiteral("Input/output error"));
+        QCOMPARE(Contents(target), earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.Rdx")});
+    }
+
+    void missingRecordingIsReportedAndTouchesNothing()
+    {
+        QTemporaryDir dir;
+        Recording recording(dir.filePath(QStringLiteral("gone.Rdx")));
+        const QString target = dir.filePath(QStringLiteral("saved.Rdx"));
+        Write(target, "1\r\n5,.26\r\n");
+        QVERIFY(recording.CopyTo(target));
+        QCOMPARE(Contents(target), QByteArray("1\r\n5,.26\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Recording)
+#include "tst_recording.moc"
