@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+
+namespace halvik {
+
+class HoverButton;
+
+// The About box: product, tagline, version, rights notice and legal warning.
+// It blocks nothing, and deletes itself when closed by OK, Escape or its
+// frame.
+//
+// The main window's About button opens it with
+//     frmAbout::ShowOrRaise(this);
+// which brings an About box that is already open to the front instead of
+// opening a second one. Being the main window's child, it closes with it.
+class frmAbout : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmAbout(QWidget* parent = nullptr);
+
+    // Shows `owner`'s About box, creating it if none is open.
+    static frmAbout* ShowOrRaise(QWidget* owner);
+
+    void cmdOK_Click();
+
+private:
+    void BuildControls();
+    void ConnectControls();
+    void Form_Load();
+
+public:
+    // Controls, named as the window names them.
+    QLabel* adv = nullptr;
+    QLabel* lblDGC = nullptr;
+    QLabel* lblTagline = nullptr;
+    QFrame* Line1 = nullptr;
+    QLabel* lblCopyRight = nullptr;
+    QFrame* Line2 = nullptr;
+    QLabel* lblLegal = nullptr;
+    HoverButton* cmdOK = nullptr;
+};
+
+} // namespace halvik
