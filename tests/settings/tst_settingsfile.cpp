@@ -1,0 +1,437 @@
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileReader.h"
+#include "settings/SettingsLoad.h"
+#include "settings/SettingsValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace halvik;
+
+Q_DECLARE_METATYPE(halvik::SettingsLoad::Step)
+Q_DECLARE_METATYPE(halvik::SettingsRecord)
+
+namespace {
+
+QByteArray Fixture(const char* name)
+{
+    QFile file(QDir(qEnvironmentVariable("HALVIK_FIXTURES")).filePath(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing fixture>");
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool PutFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The first `count` lines of a file, each with its CR LF.
+QByteArray FirstLines(const QByteArray& bytes, int count)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    QByteArray out;
+    for (int i = 0; i < count && i < lines.size(); ++i)
+        out += lines[i] + '\n';
+    return out;
+}
+
+// A file whose fourteen lines are the given texts.
+QByteArray Lines(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// The defaults with some of their lines replaced (line numbers from 1).
+QByteArray DefaultsWith(std::initializer_list<std::pair<int, QByteArray>> replaced)
+{
+    QList<QByteArray> lines = Fixture("Defaults.INI").split('\n');
+    lines.removeLast();
+    for (QByteArray& line : lines)
+        line.chop(1);
+    for (const auto& [number, text] : replaced)
+        lines[number - 1] = text;
+    return Lines(lines);
+}
+
+} // namespace
+
+class tst_SettingsFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_temporary->isValid());
+    }
+
+    // --- writing
+
+    void defaultsAreTheFourteenLines()
+    {
+        const QByteArray expected = Fixture("Defaults.INI");
+        QCOMPARE(SettingsFileBytes(SettingsRecord::Defaults()), expected);
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(WriteSettingsFile(path, SettingsRecord::Defaults()));
+        QCOMPARE(FileBytes(path), expected);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Halvik.INI"));
+    }
+
+    void writtenLines_data()
+    {
+        QTest::addColumn<SettingsRecord>("record");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("expected");
+
+        SettingsRecord empty = SettingsRecord::Defaults();
+        empty.chartTitle.clear();
+        empty.alarmThreshold.clear();
+        QTest::newRow("empty title") << empty << 2 << QByteArray();
+        QTest::newRow("empty threshold") << empty << 8 << QByteArray();
+
+        SettingsRecord typed = SettingsRecord::Defaults();
+        typed.alarmThreshold = QStringLiteral("1..5");
+        QTest::newRow("threshold as typed") << typed << 8 << QByteArray("1..5");
+
+        SettingsRecord colors = SettingsRecord::Defaults();
+        colors.chartColor = 16777215;
+        colors.plotColor = -5;
+        QTest::newRow("white") << colors << 10 << QByteArray(" 16777215 ");
+        QTest::newRow("negative takes the blank's place") << colors << 12 << QByteArray("-5 ");
+
+        const auto title = [](const QString& text) {
+            SettingsRecord r = SettingsRecord::Defaults();
+            r.chartTitle = text;
+            return r;
+        };
+        QTest::newRow("latin-1") << title(QStringLiteral("Zürich Labor")) << 2 << QByteArray("Z\xfcrich Labor");
+        QTest::newRow("outside latin-1 becomes ?") << title(QStringLiteral("Dose Ω €")) << 2 << QByteArray("Dose ? ?");
+        QTest::newRow("blanks kept") << title(QStringLiteral("  Lab 3  ")) << 2 << QByteArray("  Lab 3  ");
+        QTest::newRow("inner quotes kept") << title(QStringLiteral("Lab \"B\"")) << 2 << QByteArray("Lab \"B\"");
+        QTest::newRow("comma quoted") << title(QStringLiteral("Lab 3, west")) << 2 << QByteArray("\"Lab 3, west\"");
+        QTest::newRow("leading quote quoted")
+            << title(QStringLiteral("\"West\" lab")) << 2 << QByteArray("\"West lab\"");
+        QTest::newRow("quote after blanks quoted")
+            << title(QStringLiteral("  \"West\", lab")) << 2 << QByteArray("\"  West, lab\"");
+    }
+    void writtenLines()
+    {
+        QFETCH(SettingsRecord, record);
+        QFETCH(int, line);
+        QFETCH(QByteArray, expected);
+        const QByteArray bytes = SettingsFileBytes(record);
+        QVERIFY(bytes.endsWith("\r\n"));
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.size(), kSettingsFieldCount + 1); // the last is what follows the last LF: nothing
+        QCOMPARE(lines.last(), QByteArray());
+        QCOMPARE(lines[line - 1], expected + '\r');
+    }
+
+    // A title the field rules would split, or whose quotes would swallow the
+    // lines after it, comes back whole and leaves the other fields in place.
+    void titleRoundTrip_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("plain") << QStringLiteral("Halvik - Lab 3") << QStringLiteral("Halvik - Lab 3");
+        QTest::newRow("comma") << QStringLiteral("Lab 3, west wing") << QStringLiteral("Lab 3, west wing");
+        QTest::newRow("commas only") << QStringLiteral(",,") << QStringLiteral(",,");
+        QTest::newRow("leading quote, no closing one")
+            << QStringLiteral("\"Lab 3") << QStringLiteral("Lab 3");
+        QTest::newRow("leading quote and comma")
+            << QStringLiteral("\"A\", \"B\"") << QStringLiteral("A, B");
+        QTest::newRow("inner quote") << QStringLiteral("Lab \"3\"") << QStringLiteral("Lab \"3\"");
+        QTest::newRow("line break") << QStringLiteral("Lab\n3") << QStringLiteral("Lab\n3");
+        QTest::newRow("trailing blanks") << QStringLiteral("Lab 3   ") << QStringLiteral("Lab 3   ");
+        QTest::newRow("latin-1") << QStringLiteral("Größe ±5") << QStringLiteral("Größe ±5");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void titleRoundTrip()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, readBack);
+        SettingsRecord record = SettingsRecord::Defaults();
+        record.chartTitle = title;
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(WriteSettingsFile(path, record));
+        const QStringList fields = ReadSettingsFields(path);
+        QCOMPARE(fields.size(), kSettingsFieldCount);
+        QCOMPARE(fields[1], readBack);
+        QCOMPARE(fields[3], QStringLiteral("StandardUS"));
+        QCOMPARE(fields[13], QStringLiteral("0 "));
+        QVERIFY(!SettingsFileReader(path).SkipFields(kSettingsFieldCount + 1));
+    }
+
+    // The previous file survives a write that fails part way. The size limit
+    // makes the write fail even for a user whom permissions do not stop.
+    void failedWriteKeepsPreviousFile()
+    {
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(WriteSettingsFile(path, SettingsRecord::Defaults()));
+
+        SettingsRecord longTitle = SettingsRecord::Defaults();
+        longTitle.chartTitle = QString(4000, u'x');
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString reason;
+        const bool written = WriteSettingsFile(path, longTitle, &reason);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!written);
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(FileBytes(path), Fixture("Defaults.INI"));
+        QCOMPARE(QDir(Dir()).entryList(QDir::Files), QStringList{QStringLiteral("Halvik.INI")});
+    }
+
+    void unwritableDirectory()
+    {
+        QString reason;
+        QVERIFY(!WriteSettingsFile(SettingsFilePath(QDir(Dir()).filePath(QStringLiteral("gone"))),
+                                   SettingsRecord::Defaults(), &reason));
+        QVERIFY(!reason.isEmpty());
+    }
+
+    // --- reading
+
+    void fields_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "", "", "b"};
+        QTest::newRow("comma ends a field") << QByteArray("a,b\r\nc") << QStringList{"a", "b", "c"};
+        QTest::newRow("ends in a comma") << QByteArray("a,") << QStringList{"a"};
+        QTest::newRow("leading blanks skipped, trailing kept")
+            << QByteArray("  a b  \r\n\t c\r\n") << QStringList{"a b  ", "c"};
+        QTest::newRow("blanks then the end") << QByteArray("a\r\n  ") << QStringList{"a", ""};
+        QTest::newRow("quoted field keeps commas, drops its tail")
+            << QByteArray(" \"a, b\" tail,c\r\n") << QStringList{"a, b", "c"};
+        QTest::newRow("quoted field runs over line ends")
+            << QByteArray("\"a\r\nb\"\r\nc\r\n") << QStringList{"a\r\nb", "c"};
+        QTest::newRow("quote without its pair runs to the end")
+            << QByteArray("\"a\r\nb\r\n") << QStringList{"a\r\nb\r\n"};
+        QTest::newRow("quote inside a field is a character")
+            << QByteArray("a \"b\", c\r\n") << QStringList{"a \"b\"", "c"};
+        QTest::newRow("LF and lone CR end lines") << QByteArray("a\nb\rc\r\n\n") << QStringList{"a", "b", "c", ""};
+        QTest::newRow("latin-1") << QByteArray("Z\xfcrich\r\n") << QStringList{QStringLiteral("Zürich")};
+        QTest::newRow("no more than fourteen")
+            << Fixture("Defaults.INI") + "extra\r\n"
+            << QStringList{"[ChartTitle]", "Halvik - Radiation Monitor", "[UnitOptions]", "StandardUS", "[Alarm]",
+                           "Off", "CPS", "0", "[ChartColor]", "14737632 ", "[PlotColor]", "11954481 ",
+                           "[GridColor]", "0 "};
+    }
+    void fields()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(PutFile(path, bytes));
+        QCOMPARE(ReadSettingsFields(path), expected);
+    }
+
+    void missingFile()
+    {
+        const QString path = SettingsFilePath(Dir());
+        QCOMPARE(ReadSettingsFields(path), QStringList{});
+        SettingsFileReader reader(path);
+        QVERIFY(!reader.IsOpen());
+        QVERIFY(!reader.ReadField());
+        const Settings before;
+        const SettingsLoad load = SettingsLoad::Read(path, before);
+        QCOMPARE(load.failedAt, SettingsLoad::Step::ChartTitle);
+        QCOMPARE(load.settings, before);
+    }
+
+    // What a window takes from each field.
+    void windowValues_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("unitSystem");
+        QTest::addColumn<bool>("alarmOn");
+        QTest::addColumn<QString>("alarmUnit");
+        QTest::addColumn<double>("threshold");
+
+        const QString title = QStringLiteral("Halvik - Radiation Monitor");
+        QTest::newRow("defaults") << Fixture("Defaults.INI") << title << "StandardUS" << false << "CPS" << 0.0;
+        QTest::newRow("other marker lines")
+            << DefaultsWith({{1, "x"}, {3, ""}, {5, "[Alarm] and more"}, {9, "9"}, {11, ""}, {13, "abc"},
+                             {6, "On"}})
+            << title << "StandardUS" << true << "CPS" << 0.0;
+        QTest::newRow("empty title and threshold")
+            << DefaultsWith({{2, ""}, {8, ""}}) << QString() << "StandardUS" << false << "CPS" << 0.0;
+        QTest::newRow("title as read") << DefaultsWith({{2, "Lab 3  "}}) << "Lab 3  " << "StandardUS" << false
+                                       << "CPS" << 0.0;
+        QTest::newRow("SI with blanks") << DefaultsWith({{4, " SI "}}) << title << "SI" << false << "CPS" << 0.0;
+        QTest::newRow("si stays si") << DefaultsWith({{4, "si"}}) << title << "si" << false << "CPS" << 0.0;
+        QTest::newRow("On with blanks") << DefaultsWith({{6, " On\t"}}) << title << "StandardUS" << true << "CPS"
+                                        << 0.0;
+        QTest::newRow("ON is off") << DefaultsWith({{6, "ON"}}) << title << "StandardUS" << false << "CPS" << 0.0;
+        QTest::newRow("mRh") << DefaultsWith({{7, " mRh "}}) << title << "StandardUS" << false << "mRh" << 0.0;
+        QTest::newRow("threshold 12.5") << DefaultsWith({{8, "12.5"}}) << title << "StandardUS" << false << "CPS"
+                                        << 12.5;
+        QTest::newRow("threshold 1.2.3") << DefaultsWith({{8, "1.2.3"}}) << title << "StandardUS" << false
+                                         << "CPS" << 1.2;
+        QTest::newRow("threshold 50abc") << DefaultsWith({{8, "50abc"}}) << title << "StandardUS" << false
+                                         << "CPS" << 50.0;
+        QTest::newRow("threshold abc") << DefaultsWith({{8, "abc"}}) << title << "StandardUS" << false << "CPS"
+                                       << 0.0;
+        QTest::newRow("threshold 1 000") << DefaultsWith({{8, "1 000"}}) << title << "StandardUS" << false
+                                         << "CPS" << 1000.0;
+    }
+    void windowValues()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(PutFile(path, bytes));
+        Settings before;
+        before.unitSystem = QStringLiteral("before");
+        const SettingsLoad load = SettingsLoad::Read(path, before);
+        QCOMPARE(load.failedAt, SettingsLoad::Step::Done);
+        QTEST(load.settings.chartTitle, "title");
+        QTEST(load.settings.unitSystem, "unitSystem");
+        QTEST(load.settings.alarmOn, "alarmOn");
+        QTEST(load.settings.alarmUnit, "alarmUnit");
+        QTEST(load.settings.alarmThreshold, "threshold");
+        QCOMPARE(load.settings.chartColor, 14737632);
+        QCOMPARE(load.settings.plotColor, 11954481);
+        QCOMPARE(load.settings.gridColor, 0);
+    }
+
+    // A short file applies what comes before its end and keeps the rest.
+    void shortFile_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<SettingsLoad::Step>("failedAt");
+        QTest::newRow("0 lines") << 0 << SettingsLoad::Step::ChartTitle;
+        QTest::newRow("1 line") << 1 << SettingsLoad::Step::ChartTitle;
+        QTest::newRow("2 lines") << 2 << SettingsLoad::Step::UnitSystem;
+        QTest::newRow("7 lines") << 7 << SettingsLoad::Step::AlarmThreshold;
+        QTest::newRow("8 lines") << 8 << SettingsLoad::Step::ChartColor;
+        QTest::newRow("10 lines") << 10 << SettingsLoad::Step::PlotColor;
+        QTest::newRow("13 lines") << 13 << SettingsLoad::Step::GridColor;
+        QTest::newRow("14 lines") << 14 << SettingsLoad::Step::Done;
+    }
+    void shortFile()
+    {
+        QFETCH(int, lines);
+        QFETCH(SettingsLoad::Step, failedAt);
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(PutFile(path, FirstLines(DefaultsWith({{2, "Lab"}, {4, "SI"}, {6, "On"}, {7, "mRh"}, {8, "7"},
+                                                       {10, "255"}, {12, "65280"}, {14, "16711680"}}),
+                                         lines)));
+        Settings before;
+        before.chartTitle = QStringLiteral("old");
+        before.unitSystem = QStringLiteral("StandardUS");
+        before.alarmUnit = QStringLiteral("CPS");
+        before.chartColor = before.plotColor = before.gridColor = 1;
+        const SettingsLoad load = SettingsLoad::Read(path, before);
+        QCOMPARE(load.failedAt, failedAt);
+        QCOMPARE(load.Complete(), failedAt == SettingsLoad::Step::Done);
+        const auto read = [&](SettingsLoad::Step step) { return int(step) < int(failedAt); };
+        const Settings& s = load.settings;
+        QCOMPARE(s.chartTitle, QString(read(SettingsLoad::Step::ChartTitle) ? "Lab" : "old"));
+        QCOMPARE(s.unitSystem, QString(read(SettingsLoad::Step::UnitSystem) ? "SI" : "StandardUS"));
+        QCOMPARE(s.alarmOn, read(SettingsLoad::Step::AlarmState));
+        QCOMPARE(s.alarmUnit, QString(read(SettingsLoad::Step::AlarmUnit) ? "mRh" : "CPS"));
+        QCOMPARE(s.alarmThreshold, read(SettingsLoad::Step::AlarmThreshold) ? 7.0 : 0.0);
+        QCOMPARE(s.chartColor, read(SettingsLoad::Step::ChartColor) ? 255 : 1);
+        QCOMPARE(s.plotColor, read(SettingsLoad::Step::PlotColor) ? 65280 : 1);
+        QCOMPARE(s.gridColor, read(SettingsLoad::Step::GridColor) ? 16711680 : 1);
+    }
+
+    // The viewer's reading: eight fields passed over, then three colours,
+    // each of which may fail to split without ending the reading.
+    void viewerColors()
+    {
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(PutFile(path, FirstLines(DefaultsWith({{10, "abc"}, {12, "255"}}), 13)));
+        SettingsFileReader reader(path);
+        QVERIFY(reader.SkipFields(8));
+        QCOMPARE(reader.ReadColor().value_or(Rgb{}), (Rgb{-1, -1, -1}));
+        QCOMPARE(reader.ReadColor().value_or(Rgb{}), (Rgb{255, 0, 0}));
+        QVERIFY(!reader.ReadColor());
+        QCOMPARE(reader.FieldsRead(), 13);
+        QVERIFY(!reader.ReadField()); // the end stays the end
+    }
+
+    void colorNotANumberKeepsTheColor()
+    {
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(PutFile(path, DefaultsWith({{10, "abc"}, {12, ""}})));
+        Settings before;
+        before.chartColor = 5;
+        before.plotColor = 6;
+        const SettingsLoad load = SettingsLoad::Read(path, before);
+        QVERIFY(load.Complete());
+        QCOMPARE(load.settings.chartColor, 5);
+        QCOMPARE(load.settings.plotColor, 6);
+        QCOMPARE(load.settings.gridColor, 0);
+    }
+
+    // --- colours
+
+    void splitColor_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("red");
+        QTest::addColumn<int>("green");
+        QTest::addColumn<int>("blue");
+        QTest::newRow("chart default") << " 14737632 " << 224 << 224 << 224;
+        QTest::newRow("plot default") << "11954481" << 49 << 105 << 182;
+        QTest::newRow("black") << " 0 " << 0 << 0 << 0;
+        QTest::newRow("white") << "16777215" << 255 << 255 << 255;
+        QTest::newRow("red") << "255" << 255 << 0 << 0;
+        QTest::newRow("green") << "65280" << 0 << 255 << 0;
+        QTest::newRow("blue") << "16711680" << 0 << 0 << 255;
+        QTest::newRow("low 24 bits only") << "16777216" << 0 << 0 << 0;
+        QTest::newRow("largest 32-bit") << "2147483647" << 255 << 255 << 255;
+        QTest::newRow("negative: two's complement") << "-1" << 255 << 255 << 255;
+        QTest::newRow("fraction rounds half to even") << "12.5" << 12 << 0 << 0;
+        QTest::newRow("exponent") << "1E3" << 232 << 3 << 0;
+        QTest::newRow("tab around") << "\t255\t" << 255 << 0 << 0;
+        QTest::newRow("letters") << "abc" << -1 << -1 << -1;
+        QTest::newRow("empty") << "" << -1 << -1 << -1;
+        QTest::newRow("blanks") << "   " << -1 << -1 << -1;
+        QTest::newRow("number then letters") << "255abc" << -1 << -1 << -1;
+        QTest::newRow("inner blank") << "1 000" << -1 << -1 << -1;
+        QTest::newRow("beyond 32 bits") << "2147483648" << -1 << -1 << -1;
+        QTest::newRow("far beyond a double") << "1e999" << -1 << -1 << -1;
+        QTest::newRow("marker line") << "[PlotColor]" << -1 << -1 << -1;
+    }
+    void splitColor()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, red);
+        QFETCH(int, green);
+        QFETCH(int, blue);
+        QCOMPARE(SplitColor(field), (Rgb{red, green, blue}));
+    }
+
+private:
+    QString Dir() const { return m_temporary->path(); }
+
+    std::unique_ptr<QTemporaryDir> m_temporary;
+};
+
+QTEST_GUILESS_MAIN(tst_SettingsFile)
+#include "tst_settingsfile.moc"
