@@ -86,6 +86,11 @@ bool FieldReader::ReadFieldSlowly(FieldValue* value)
         if (stop < end_)
             break;
     }
+    // A line ends at CR LF, as this program writes it, but also at a lone LF or
+    // a lone CR. A recording opened in an editor, or moved through a system
+    // with other line ends, then still reads record by record instead of
+    // running its lines together into one field; a file with CR LF line ends
+    // reads the same either way.
     const char delimiter = *pos_++;
     if (delimiter == '\r' && Peek() == '\n')
         ++pos_;

@@ -17,7 +17,8 @@ namespace halvik {
 // "- 5" is -5. "&H" and "&O" start a hexadecimal or an octal integer, read as
 // a non-negative number ("&HFF" is 255). A field that does not begin with a
 // number is 0; a number too large for a double is the largest double of its
-// sign, one too small is 0.
+// sign, one too small is 0. NumericValue reads a text box's text by this same
+// rule.
 class FieldValue {
 public:
     // Starts a new field.

@@ -1,11 +1,12 @@
 #include "NumberText.h"
 
+#include "FieldValue.h"
+
 #include <array>
 #include <charconv>
-#include <cfenv>
 #include <cmath>
-#include <limits>
 #include <string>
+#include <string_view>
 
 namespace halvik {
 
@@ -25,6 +26,64 @@ double PowerOfTen(int decimals)
 double NearestEven(double x)
 {
     return std::nearbyint(x);
+}
+
+// "-whole.fraction" with the fraction's trailing zeros dropped, the point only
+// before a fraction, and no sign on zero.
+std::string JoinNumber(bool negative, const std::string& whole, std::string fraction)
+{
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    std::string text = whole;
+    if (!fraction.empty())
+        text += '.' + fraction;
+    if (negative && text.find_first_not_of("0.") != std::string::npos)
+        text.insert(0, 1, '-');
+    return text;
+}
+
+// The text of a value whose digits at `decimals` run past the 15 to 17
+// significant digits a double holds, or whose scaling overflowed. Its exact
+// binary expansion would show noise there ("0.10000000000000001" for 0.1), so
+// the text starts from the shortest fixed text that reads back as the same
+// double and rounds that half to even at `decimals`. A whole value fills its
+// places with its exact digits, as the shortest fixed text has no fewer.
+std::string WideNumberText(double value, int decimals)
+{
+    // The longest shortest-form text is the smallest subnormal: "-0." and 324 digits.
+    std::array<char, 400> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed);
+    if (ec != std::errc())
+        return "0";
+    const std::string_view text(buffer.data(), std::size_t(end - buffer.data()));
+    const bool negative = text.front() == '-';
+    const std::string_view magnitude = text.substr(negative ? 1 : 0);
+    const std::size_t point = magnitude.find('.');
+    std::string whole(magnitude.substr(0, point));
+    std::string fraction(point == std::string_view::npos ? std::string_view() : magnitude.substr(point + 1));
+
+    if (fraction.size() > std::size_t(decimals)) {
+        const std::string_view dropped = std::string_view(fraction).substr(std::size_t(decimals));
+        const char last = decimals > 0 ? fraction[std::size_t(decimals) - 1] : whole.back();
+        const bool beyondHalf = dropped.find_first_not_of('0', 1) != std::string_view::npos;
+        const bool up = dropped.front() > '5' ||
+                        (dropped.front() == '5' && (beyondHalf || (last - '0') % 2 == 1));
+        fraction.resize(std::size_t(decimals));
+        if (up) {
+            std::string digits = whole + fraction;
+            auto i = digits.size();
+            while (i > 0 && digits[i - 1] == '9')
+                digits[--i] = '0';
+            if (i == 0)
+                digits.insert(0, 1, '1');
+            else
+                ++digits[i - 1];
+            whole = digits.substr(0, digits.size() - fraction.size());
+            fraction = digits.substr(whole.size());
+        }
+    }
+    return JoinNumber(negative, whole, fraction);
 }
 
 } // namespace
@@ -62,72 +121,21 @@ QString NumberText(double value, int decimals)
             digits.insert(0, std::size_t(decimals + 1 - int(digits.size())), '0');
         std::string whole = digits.substr(0, digits.size() - std::size_t(decimals));
         std::string fraction = digits.substr(digits.size() - std::size_t(decimals));
-        while (!fraction.empty() && fraction.back() == '0')
-            fraction.pop_back();
-        std::string text = whole;
-        if (!fraction.empty())
-            text += '.' + fraction;
-        if (negative && text != "0")
-            text.insert(0, 1, '-');
-        return QString::fromStdString(text);
+        return QString::fromStdString(JoinNumber(negative, whole, fraction));
     }
-    // Beyond 2^53 every double is whole: plain fixed digits, no exponent.
-    std::array<char, 400> buffer{};
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                   std::chars_format::fixed, 0);
-    if (ec != std::errc())
-        return QStringLiteral("0");
-    return QString::fromLatin1(buffer.data(), int(end - buffer.data()));
+    return QString::fromStdString(WideNumberText(value, decimals));
 }
 
 double NumericValue(QStringView text)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    std::string number;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        number += char(text[i++].unicode());
-    bool digits = false;
-    bool point = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= u'0' && c <= u'9') {
-            number += char(c.unicode());
-            digits = true;
-        } else if (c == u'.' && !point) {
-            number += '.';
-            point = true;
-        } else {
+    FieldValue value;
+    for (const QChar c : text) {
+        // Only ASCII characters can be part of a number. Anything else ends
+        // it, and must not be narrowed into one ("\u0131" would become '1').
+        if (c.unicode() > 0x7F || !value.Feed(char(c.unicode())))
             break;
-        }
     }
-    if (!digits)
-        return 0.0;
-    // An exponent counts only when digits follow it ("2E3" is 2000, "2E" is 2).
-    if (i < n && (text[i] == u'E' || text[i] == u'e')) {
-        qsizetype j = i + 1;
-        std::string exponent = "e";
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
-            exponent += char(text[j++].unicode());
-        const qsizetype firstDigit = j;
-        while (j < n && text[j] >= u'0' && text[j] <= u'9')
-            exponent += char(text[j++].unicode());
-        if (j > firstDigit)
-            number += exponent;
-    }
-    const char* first = number.data();
-    if (*first == '+')
-        ++first;
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(first, number.data() + number.size(), value);
-    if (ec == std::errc::result_out_of_range)
-        return number.front() == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
-    if (ec != std::errc())
-        return 0.0;
-    (void)ptr;
-    return value;
+    return value.Value();
 }
 
 } // namespace halvik

@@ -6,9 +6,12 @@
 #include <QLocale>
 #include <QTest>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 using namespace halvik;
 
@@ -47,6 +50,25 @@ private slots:
         QTest::newRow("tiny negative rounds to zero") << -0.0001 << 3 << "0";
         QTest::newRow("beyond 2^53") << 1e17 << 3 << "100000000000000000";
         QTest::newRow("five decimals") << 0.006018518 << 5 << "0.00602";
+
+        // Where value x 10^decimals reaches 9e15 the digits asked for run past
+        // what a double holds; the digits it does hold stay.
+        QTest::newRow("fraction kept past 9e15") << 12345678.5 << 9 << "12345678.5";
+        QTest::newRow("negative fraction kept past 9e15") << -12345678.5 << 9 << "-12345678.5";
+        QTest::newRow("just below 9e15") << 8999999.5 << 9 << "8999999.5";
+        QTest::newRow("half below 2^52 at one decimal") << 4503599627370495.5 << 1 << "4503599627370495.5";
+        QTest::newRow("tenth at 17 decimals, no binary noise") << 0.1 << 17 << "0.1";
+        QTest::newRow("chart label at 12 decimals") << 12345.25 << 12 << "12345.25";
+        QTest::newRow("whole beyond 2^53 at many decimals") << 1e17 << 12 << "100000000000000000";
+        QTest::newRow("huge at many decimals") << std::ldexp(1.0, 100) << 12 << "1267650600228229401496703205376";
+        QTest::newRow("huge negative at many decimals") << -std::ldexp(1.0, 70) << 30 << "-1180591620717411303424";
+        // 10^decimals itself overflows from 309 decimals on.
+        QTest::newRow("tiny at 400 decimals") << 1e-300 << 400 << "0." + QString(299, u'0') + "1";
+        QTest::newRow("subnormal half rounds up to even") << 1.5e-323 << 323 << "0." + QString(322, u'0') + "2";
+        QTest::newRow("subnormal half rounds down to even") << 2.5e-323 << 323 << "0." + QString(322, u'0') + "2";
+        QTest::newRow("negative subnormal") << -1.5e-323 << 323 << "-0." + QString(322, u'0') + "2";
+        QTest::newRow("smallest subnormal rounds to zero") << -5e-324 << 320 << "0";
+        QTest::newRow("zero at 400 decimals") << 0.0 << 400 << "0";
     }
     void numberText()
     {
@@ -94,12 +116,63 @@ private slots:
         QTest::newRow("exponent") << "2E3" << 2000.0;
         QTest::newRow("exponent without digits") << "2E" << 2.0;
         QTest::newRow("dose text") << "0.0" << 0.0;
+
+        // The same rule as a field of a plot file.
+        QTest::newRow("blank inside") << "1 000" << 1000.0;
+        QTest::newRow("blanks and tabs everywhere") << " 1\t2 . 5 " << 12.5;
+        QTest::newRow("line feed inside") << "1\n2" << 12.0;
+        QTest::newRow("carriage return ends it") << "1\r2" << 1.0;
+        QTest::newRow("blank after the sign") << "- 5" << -5.0;
+        QTest::newRow("D exponent") << "1.5D3" << 1500.0;
+        QTest::newRow("lower-case d exponent") << "15d-3" << 0.015;
+        QTest::newRow("hexadecimal") << "&HFF" << 255.0;
+        QTest::newRow("octal") << "&O17" << 15.0;
+        QTest::newRow("ampersand without base") << "&X1" << 0.0;
+        QTest::newRow("no-break space ends it") << QStringLiteral("1\u00A0000") << 1.0;
+        QTest::newRow("dotless i is no digit") << QStringLiteral("7\u0131") << 7.0;
+
+        // Beyond the range of a double: too small is 0, too large is the
+        // largest double of its sign.
+        QTest::newRow("underflow") << "1e-400" << 0.0;
+        QTest::newRow("negative underflow") << "-1e-400" << 0.0;
+        QTest::newRow("below the smallest subnormal") << "1e-330" << 0.0;
+        QTest::newRow("subnormal") << "1e-320" << 1e-320;
+        QTest::newRow("smallest subnormal") << "4.9e-324" << std::numeric_limits<double>::denorm_min();
+        QTest::newRow("small") << "1e-300" << 1e-300;
+        QTest::newRow("large") << "1e308" << 1e308;
+        QTest::newRow("overflow") << "1e309" << std::numeric_limits<double>::max();
+        QTest::newRow("negative overflow") << "-1e309" << -std::numeric_limits<double>::max();
     }
     void numericValue()
     {
         QFETCH(QString, text);
         QFETCH(double, value);
-        QCOMPARE(NumericValue(text), value);
+        // The same double, not one within QCOMPARE's tolerance (1e-320 is not 0).
+        const double actual = NumericValue(text);
+        QVERIFY2(actual == value, qPrintable(QStringLiteral("%1 is not %2").arg(actual, 0, 'g', 17).arg(value, 0, 'g', 17)));
+    }
+
+    // A value shown with at least the decimals of its 17th significant digit
+    // reads back as the same double.
+    void numberTextReadsBack()
+    {
+        std::mt19937_64 random(20261213);
+        std::uniform_real_distribution<double> exponent(-20, 300);
+        std::uniform_int_distribution<int> sign(0, 1);
+        for (int i = 0; i < 5000; ++i) {
+            const double value = (sign(random) ? -1 : 1) * std::pow(10.0, exponent(random));
+            const int leading = int(std::floor(std::log10(std::fabs(value))));
+            for (const int extra : {0, 3, 13}) {
+                const int decimals = std::max(0, 16 - leading) + extra;
+                const QString text = NumberText(value, decimals);
+                QVERIFY2(!text.contains(u'e') && !(text.contains(u'.') && text.endsWith(u'0')), qPrintable(text));
+                QVERIFY2(NumericValue(text) == value,
+                         qPrintable(QStringLiteral("%1 at %2 decimals gave %3")
+                                        .arg(value, 0, 'g', 17)
+                                        .arg(decimals)
+                                        .arg(text)));
+            }
+        }
     }
 
     void timeModes()
