@@ -9,11 +9,13 @@
 namespace halvik {
 
 // Creates or truncates the file and writes the header record (the time mode
-// number and CR LF). Returns the reason on failure.
+// number and CR LF). Returns the reason on failure: the path and the cause
+// ("No space left on the device" when the disk is full).
 [[nodiscard]] std::optional<QString> WritePlotHeader(const QString& path, std::int16_t timeMode);
 
 // Appends one record "value,dose" CR LF in a single write, creating the file
-// (without a header) if it is missing. Returns the reason on failure.
+// (without a header) if it is missing. Returns the reason on failure, as
+// WritePlotHeader does; a record cut short is taken back off the file.
 [[nodiscard]] std::optional<QString> AppendPlotRecord(const QString& path, double value, double dose);
 
 struct PlotData {

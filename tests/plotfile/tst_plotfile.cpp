@@ -9,11 +9,16 @@
 #include <QTest>
 
 #include <clocale>
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 using namespace halvik;
 
@@ -139,6 +144,8 @@ private slots:
     void appendCreatesAMissingFileWithoutHeader();
     void failingWriteReportsTheReason_data();
     void failingWriteReportsTheReason();
+    void shortWriteNamesItsCause_data();
+    void shortWriteNamesItsCause();
     void randomRecordsRoundTrip();
     void fieldsStraddlingBlocksReadTheSame();
     void arbitraryBytesReadAsTheModelSays();
@@ -397,7 +404,7 @@ void TestPlotFile::failingWriteReportsTheReason_data()
     // Opening succeeds; the write itself fails.
     if (QFile::exists(QStringLiteral("/dev/full"))) {
         const QString full = QStringLiteral("/dev/full");
-        const QString noSpace = QStringLiteral("No space left on device");
+        const QString noSpace = QStringLiteral("No space left on the device");
         QTest::newRow("header on a full device") << true << full << noSpace;
         QTest::newRow("append on a full device") << false << full << noSpace;
     }
@@ -412,6 +419,62 @@ void TestPlotFile::failingWriteReportsTheReason()
     QVERIFY(reason);
     QVERIFY2(reason->contains(path), qPrintable(*reason));
     QVERIFY2(reason->contains(cause), qPrintable(*reason));
+    QVERIFY2(!reason->contains(QStringLiteral("Unknown error")), qPrintable(*reason));
+}
+
+// A write that stops part way (the file may grow no further) names its cause
+// and takes the partial record back off the file.
+void TestPlotFile::shortWriteNamesItsCause_data()
+{
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray recording("1\r\n37,1.924\r\n");
+    QTest::newRow("record cut after 3 bytes") << false << recording << 3 << recording;
+    QTest::newRow("record finds no room") << false << recording << 0 << recording;
+    QTest::newRow("header cut after 1 byte") << true << recording << 1 << QByteArray();
+}
+
+void TestPlotFile::shortWriteNamesItsCause()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, header);
+    QFETCH(QByteArray, before);
+    QFETCH(int, room);
+    QFETCH(QByteArray, after);
+
+    const QString path = dir_.filePath(QStringLiteral("limited.Rdx"));
+    QVERIFY(WriteAll(path, before));
+
+    // A limit on the size of the files this process writes: the write that
+    // crosses it stops short there, the next fails with EFBIG (and a signal
+    // that would end the process unless ignored). No privileges needed.
+    rlimit saved{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const rlim_t limit = rlim_t((header ? 0 : before.size()) + room);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit)
+        QSKIP("the hard file size limit is below the one this test sets");
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = limit;
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
+    const auto reason = !limited ? std::nullopt : header ? WritePlotHeader(path, 1) : AppendPlotRecord(path, 5, 0.26);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    QVERIFY(limited);
+    QVERIFY(reason);
+    QVERIFY2(reason->contains(path), qPrintable(*reason));
+    QVERIFY2(reason->contains(QStringLiteral("File too large")), qPrintable(*reason));
+    QVERIFY2(!reason->contains(QStringLiteral("Unknown error")), qPrintable(*reason));
+    if (room > 0)
+        QVERIFY2(reason->contains(QStringLiteral("only %1 of").arg(room)), qPrintable(*reason));
+    QCOMPARE(ReadAll(path), after);
+#else
+    QSKIP("a file size limit needs a POSIX system");
+#endif
 }
 
 void TestPlotFile::randomRecordsRoundTrip()
