@@ -149,11 +149,17 @@ void Geiger::BuildControls()
     doseFont.setPointSize(doseFont.pointSize() + 4);
     doseFont.setBold(true);
     txtmRh->setFont(doseFont);
-    txtmRh->setGeometry(6, 14, 66, 32);
+    // The unit takes the room its widest caption needs; the dose takes the rest.
+    int unitWidth = 0;
+    for (const char* unit : {"mR/hr", "uR/hr", "mSv/hr", "uSv/hr"})
+        unitWidth = std::max(unitWidth, pctmRh->fontMetrics().horizontalAdvance(QLatin1String(unit)) + 2);
+    const int unitLeft = pctmRh->width() - 3 - unitWidth;
+    txtmRh->setGeometry(4, 14, unitLeft - 6, 32);
+    FitFontToText(txtmRh);
     txtmRh->setAccessibleName(QStringLiteral("Dose rate of the last period"));
     lblmRh = new QLabel(QStringLiteral("mR/hr"), pctmRh);
     lblmRh->setObjectName(QStringLiteral("lblmRh"));
-    lblmRh->setGeometry(76, 14, 46, 32);
+    lblmRh->setGeometry(unitLeft, 14, unitWidth, 32);
     lblmRh->setAccessibleName(QStringLiteral("Dose rate unit"));
     lblmRh->setBuddy(txtmRh);
 

@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace halvik {
 
@@ -74,7 +76,44 @@ QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName,
     box->setGeometry(8, y + 16, panel->width() - 16, 22);
     label->setBuddy(box);
     box->setAccessibleName(caption);
+    FitFontToText(box);
     return box;
+}
+
+QRect LineEditTextRect(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    QRect rect = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    rect = rect.marginsRemoved(box->textMargins());
+    constexpr int kLineEditMargin = 2; // what QLineEdit keeps free on each side
+    return rect.adjusted(kLineEditMargin, 0, -kLineEditMargin, 0);
+}
+
+void FitFontToText(QLineEdit* box)
+{
+    const QFont own = box->font();
+    const auto fit = [box, own](const QString& text) {
+        const int room = LineEditTextRect(box).width();
+        QFont font = own;
+        // Half-point steps down to a size that still reads; below that, whole
+        // pixels until the text fits.
+        for (qreal size = own.pointSizeF(); size > 6 && QFontMetrics(font).horizontalAdvance(text) > room;
+             size -= 0.5)
+            font.setPointSizeF(size - 0.5);
+        for (int pixels = QFontMetrics(font).height(); pixels > 4 && QFontMetrics(font).horizontalAdvance(text) > room;
+             --pixels)
+            font.setPixelSize(pixels - 1);
+        if (font != box->font())
+            box->setFont(font);
+    };
+    QObject::connect(box, &QLineEdit::textChanged, box, fit);
+    fit(box->text());
 }
 
 NoticeStrip::NoticeStrip(QWidget* parent)

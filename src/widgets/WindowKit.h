@@ -48,6 +48,15 @@ struct ButtonColors {
 [[nodiscard]] QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName,
                                       const QString& caption, int y);
 
+// Where a line edit draws its text: inside the frame, the text margins and
+// the small margin every line edit keeps on each side.
+[[nodiscard]] QRect LineEditTextRect(const QLineEdit* box);
+
+// Keeps a box's whole text in view: whenever the text would not fit at the
+// box's own font, the font shrinks until it does (a number cut at its first
+// digit reads ten times too small); a text that fits gets the own font back.
+void FitFontToText(QLineEdit* box);
+
 // A strip over a chart that tells what goes wrong without stopping the user
 // with a modal box. Several sources may speak at once; each keeps one line
 // until it clears it.

@@ -381,6 +381,49 @@ private slots:
                  1);
     }
 
+    void widestValuesShowWhole_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        // The largest dose each unit system and mode can give: 65535 counts
+        // every second of the period.
+        QTest::newRow("dose, second, roentgen") << "txtmRh" << "22673";
+        QTest::newRow("dose, minute, roentgen") << "txtmRh" << "1162984116.667";
+        QTest::newRow("dose, day, roentgen") << "txtmRh" << "1669835732100";
+        QTest::newRow("dose, minute, sievert") << "txtmRh" << "11629841.167";
+        QTest::newRow("dose, hour, sievert") << "txtmRh" << "695797546.65";
+        QTest::newRow("dose, everyday") << "txtmRh" << "106.57";
+        QTest::newRow("counts per second") << "txtCPS" << "65535";
+        QTest::newRow("a day at 65535 a second") << "txtAcumCount" << "5662224000";
+        QTest::newRow("ten-digit point count") << "txtTotalPoints" << "9999999999";
+        QTest::newRow("a day's countdown") << "txtTimeUpdate" << "86400";
+    }
+    void widestValuesShowWhole()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        GeigerFixture f;
+        auto* edit = f.w().findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        const QFont own = edit->font();
+        edit->setText(text);
+        const int room = LineEditTextRect(edit).width();
+        QVERIFY2(QFontMetrics(edit->font()).horizontalAdvance(text) <= room,
+                 qPrintable(QStringLiteral("%1 px in %2 px").arg(QFontMetrics(edit->font()).horizontalAdvance(text)).arg(room)));
+        // A short value gets the box's own font back.
+        edit->setText(QStringLiteral("0"));
+        QCOMPARE(edit->font(), own);
+    }
+
+    void doseUnitShowsWhole()
+    {
+        GeigerFixture f;
+        for (const QString& unit : {QStringLiteral("mR/hr"), QStringLiteral("uR/hr"), QStringLiteral("mSv/hr"),
+                                    QStringLiteral("uSv/hr")})
+            QVERIFY2(f.w().lblmRh->fontMetrics().horizontalAdvance(unit) <= f.w().lblmRh->contentsRect().width(),
+                     qPrintable(unit));
+    }
+
     void viewerStopsAcquisitionFirst()
     {
         GeigerFixture f;
