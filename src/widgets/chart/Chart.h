@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChartData.h"
+#include "ChartStyle.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -13,6 +16,8 @@
 class QPainter;
 
 namespace halvik {
+
+class ChartLayout;
 
 // The chart of both windows: one series over numbered rows, a category axis
 // along the bottom, a count axis on the left and a dose axis on the right.
@@ -30,17 +35,17 @@ public:
     [[nodiscard]] Type ChartType() const { return m_type; }
 
     void SetRowCount(int rows);
-    [[nodiscard]] int RowCount() const { return int(m_values.size()); }
+    [[nodiscard]] int RowCount() const { return m_data.RowCount(); }
     // Rows are numbered from 1; the value operations act on the current row.
     void SetRow(int row);
-    [[nodiscard]] int Row() const { return m_row; }
+    [[nodiscard]] int Row() const { return m_data.Row(); }
     void SetData(const QString& text);
     [[nodiscard]] QString Data() const;
 
     void SetTitleText(const QString& text);
-    [[nodiscard]] QString TitleText() const { return m_title; }
+    [[nodiscard]] QString TitleText() const { return m_style.title; }
     void SetTitleFont(const QString& face, int pointSize, bool bold = true);
-    [[nodiscard]] QFont TitleFont() const { return m_titleFont; }
+    [[nodiscard]] QFont TitleFont() const { return m_style.titleFont; }
 
     void SetAxisTitle(Axis axis, const QString& text, bool visible);
     [[nodiscard]] QString AxisTitle(Axis axis) const;
@@ -66,7 +71,7 @@ public:
     [[nodiscard]] QColor Color(ColorPart part, Axis axis = Axis::Primary) const;
 
     void SetBackdropFill(bool on);
-    [[nodiscard]] bool BackdropFill() const { return m_backdropFill; }
+    [[nodiscard]] bool BackdropFill() const { return m_style.backdropFill; }
 
     // The chart as drawn now.
     [[nodiscard]] QImage Picture();
@@ -88,56 +93,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct AxisState {
-        QString title;
-        bool titleVisible = true;
-        QFont titleFont;
-        bool automatic = false;
-        double minimum = 0.0;
-        double maximum = 1.0;
-        int divisions = 10;
-        QColor gridColor{128, 128, 128};
-        QColor lineColor{0, 0, 0};
-    };
-    struct Range {
-        double minimum = 0.0;
-        double maximum = 1.0;
-    };
-    struct Frame; // the layout of one drawing, see Chart.cpp
-
-    [[nodiscard]] AxisState& State(Axis axis) { return m_axes[std::size_t(axis)]; }
-    [[nodiscard]] const AxisState& State(Axis axis) const { return m_axes[std::size_t(axis)]; }
-    [[nodiscard]] Range ValueRange(Axis axis) const;
-    // Re-reads the extremes of the values; true when the automatic axis moved.
-    bool Rescale();
+    [[nodiscard]] ChartStyle::AxisSettings& Settings(Axis axis);
+    [[nodiscard]] const ChartStyle::AxisSettings& Settings(Axis axis) const;
+    [[nodiscard]] ChartScale::Range ValueRange(Axis axis) const;
     void Changed();
 
-    [[nodiscard]] Frame MakeFrame(QSize size) const;
+    [[nodiscard]] ChartLayout MakeLayout(QSize size) const;
     void Draw(QPainter& painter, QSize size) const;
-    void DrawWalls(QPainter& painter, const Frame& frame) const;
-    void DrawGrid(QPainter& painter, const Frame& frame) const;
-    void DrawAxes(QPainter& painter, const Frame& frame) const;
-    void DrawTitles(QPainter& painter, const Frame& frame) const;
-    void DrawLine2D(QPainter& painter, const Frame& frame) const;
-    void DrawBar2D(QPainter& painter, const Frame& frame) const;
-    void DrawLine3D(QPainter& painter, const Frame& frame) const;
-    void DrawBar3D(QPainter& painter, const Frame& frame) const;
 
     Type m_type = Type::Line2D;
-    static constexpr int kDefaultRows = 60;
-    QVector<QString> m_values = QVector<QString>(kDefaultRows);
-    // The numeric value of each non-empty row, parsed once when it is set.
-    QVector<std::optional<double>> m_numbers = QVector<std::optional<double>>(kDefaultRows);
-    int m_row = 1;
-    QString m_title;
-    QFont m_titleFont;
-    std::array<AxisState, 3> m_axes;
-    // Extremes of the values held, for the automatic axis.
-    std::optional<double> m_largestPositive;
-    std::optional<double> m_smallestNegative;
-    QColor m_backdropColor{224, 224, 224};
-    QColor m_seriesColor{49, 105, 182};
-    bool m_backdropFill = true;
+    ChartData m_data;
+    ChartStyle m_style;
 };
 
 } // namespace halvik

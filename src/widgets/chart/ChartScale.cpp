@@ -2,10 +2,13 @@
 
 #include "common/NumberText.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
-namespace halvik {
+namespace halvik::ChartScale {
 
 namespace {
 
@@ -16,9 +19,48 @@ double Scaled(double mantissa, int exponent)
     return exponent >= 0 ? mantissa * std::pow(10.0, exponent) : mantissa / std::pow(10.0, -exponent);
 }
 
+// Equal ends: one label where both ends sit.
+QVector<Tick> SingleTick(double value)
+{
+    return {Tick{value, LabelText(value, 6)}};
+}
+
+QVector<Tick> RoundStepsFromZero(Range range, int divisions)
+{
+    const double span = range.maximum - range.minimum;
+    const double step = NiceCeiling(span / divisions);
+    const int decimals = LabelDecimals(step);
+    // The tolerance keeps a minimum that is a multiple of the step (within
+    // the last bits) marked, instead of starting one step above it.
+    const double first = std::ceil(range.minimum / step - 1e-9);
+    QVector<Tick> ticks;
+    // A round step is never below span / divisions, so the marks fit well
+    // within twice the divisions; the bound only guards the loop.
+    for (int i = 0; i <= 2 * divisions; ++i) {
+        const double value = (first + i) * step;
+        if (value > range.maximum + step * 1e-9)
+            break;
+        ticks.append({value, LabelText(value, decimals)});
+    }
+    return ticks;
+}
+
+QVector<Tick> EqualSteps(Range range, int divisions)
+{
+    const double step = (range.maximum - range.minimum) / divisions;
+    const int decimals = LabelDecimals(step);
+    QVector<Tick> ticks;
+    for (int i = 0; i <= divisions; ++i) {
+        // The top mark is the maximum itself, not the sum that should reach it.
+        const double value = i == divisions ? range.maximum : range.minimum + step * i;
+        ticks.append({value, LabelText(value, decimals)});
+    }
+    return ticks;
+}
+
 } // namespace
 
-double ChartScale::NiceCeiling(double value)
+double NiceCeiling(double value)
 {
     if (!std::isfinite(value) || value <= 0.0)
         return value;
@@ -41,7 +83,7 @@ double ChartScale::NiceCeiling(double value)
     return value;
 }
 
-int ChartScale::LabelDecimals(double step)
+int LabelDecimals(double step)
 {
     step = std::fabs(step);
     if (!std::isfinite(step) || step == 0.0)
@@ -52,9 +94,63 @@ int ChartScale::LabelDecimals(double step)
     return decimals < 0 ? 0 : (decimals > 12 ? 12 : decimals);
 }
 
-QString ChartScale::LabelText(double value, int decimals)
+QString LabelText(double value, int decimals)
 {
     return NumberText(value, decimals);
 }
 
-} // namespace halvik
+QVector<Tick> Ticks(Range range, int divisions, bool automatic)
+{
+    const double span = range.maximum - range.minimum;
+    if (!std::isfinite(span) || span == 0.0)
+        return SingleTick(range.minimum);
+    divisions = std::max(divisions, 1);
+    if (automatic && range.minimum < 0.0)
+        return RoundStepsFromZero(range, divisions);
+    return EqualSteps(range, divisions);
+}
+
+int CategoryLabelEvery(int rows, double slot, double room)
+{
+    // 64-bit steps: the decade after a large row count would not fit an int.
+    std::int64_t every = 1;
+    for (std::int64_t decade = 1; decade <= rows; decade *= 10) {
+        every = decade;
+        if (double(every) * slot >= room)
+            break;
+        every = 2 * decade;
+        if (double(every) * slot >= room)
+            break;
+        every = 5 * decade;
+        if (double(every) * slot >= room)
+            break;
+    }
+    return int(std::clamp<std::int64_t>(every, 1, INT_MAX));
+}
+
+bool CategoryRowLabelled(int row, int every)
+{
+    every = std::max(every, 1);
+    return (row == 1 && every >= 5) || row % every == 0;
+}
+
+int GridEvery(int labelEvery, double slot, int rows, double minimumGap)
+{
+    std::int64_t every = std::max(labelEvery, 1);
+    while (double(every) * slot < minimumGap && every < rows)
+        every *= 2;
+    return int(std::min<std::int64_t>(every, INT_MAX));
+}
+
+int ValueLabelEvery(double tickSpacing, double labelHeight)
+{
+    int every = 1;
+    for (const int candidate : {1, 2, 5, 10}) {
+        every = candidate;
+        if (tickSpacing * every >= labelHeight)
+            break;
+    }
+    return every;
+}
+
+} // namespace halvik::ChartScale

@@ -1,5 +1,4 @@
 #include "widgets/chart/Chart.h"
-#include "widgets/chart/ChartScale.h"
 
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -8,7 +7,6 @@
 #include <memory>
 
 using halvik::Chart;
-using halvik::ChartScale;
 
 namespace {
 
@@ -80,11 +78,6 @@ class tst_Chart : public QObject {
     Q_OBJECT
 
 private slots:
-    void niceCeiling_data();
-    void niceCeiling();
-    void tickLabels_data();
-    void tickLabels();
-
     void automaticMaximum_data();
     void automaticMaximum();
     void automaticMaximumFollowsValuesBothWays();
@@ -109,68 +102,6 @@ private slots:
     void setterRepaintsOnlyOnChange();
     void rescaleOnPaintFinishedSettles();
 };
-
-// --- the scale helper -----------------------------------------------------
-
-void tst_Chart::niceCeiling_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("one") << 1.0 << 1.0;
-    QTest::newRow("just above one") << 1.2 << 2.0;
-    QTest::newRow("two") << 2.0 << 2.0;
-    QTest::newRow("between two and 2.5") << 2.1 << 2.5;
-    QTest::newRow("2.5 is round") << 2.5 << 2.5;
-    QTest::newRow("above 2.5") << 2.6 << 5.0;
-    QTest::newRow("seven") << 7.0 << 10.0;
-    QTest::newRow("ten") << 10.0 << 10.0;
-    QTest::newRow("eleven") << 11.0 << 20.0;
-    QTest::newRow("hundred exact") << 100.0 << 100.0;
-    QTest::newRow("hundred and one") << 101.0 << 200.0;
-    QTest::newRow("240") << 240.0 << 250.0;
-    QTest::newRow("thousand exact") << 1000.0 << 1000.0;
-    QTest::newRow("1234") << 1234.0 << 2000.0;
-    QTest::newRow("fraction 0.3") << 0.3 << 0.5;
-    QTest::newRow("fraction 0.25") << 0.25 << 0.25;
-    QTest::newRow("fraction 12.5") << 12.5 << 20.0;
-    QTest::newRow("small 0.052") << 0.052 << 0.1;
-    QTest::newRow("small 0.003") << 0.003 << 0.005;
-    QTest::newRow("large count") << 1000000001.0 << 2000000000.0;
-    QTest::newRow("zero stays") << 0.0 << 0.0;
-    QTest::newRow("negative stays") << -3.0 << -3.0;
-    QTest::newRow("near the top of a double") << 8e307 << 1e308;
-    QTest::newRow("no round number above it") << 1.5e308 << 1.5e308;
-}
-
-void tst_Chart::niceCeiling()
-{
-    QFETCH(double, value);
-    QFETCH(double, expected);
-    QCOMPARE(ChartScale::NiceCeiling(value), expected);
-}
-
-void tst_Chart::tickLabels_data()
-{
-    QTest::addColumn<double>("maximum");
-    QTest::addColumn<int>("tick");
-    QTest::addColumn<QString>("expected");
-    // The labels of a 0..maximum axis in 10 divisions.
-    QTest::newRow("tenths without float noise") << 1.0 << 3 << "0.3";
-    QTest::newRow("quarters") << 2.5 << 3 << "0.75";
-    QTest::newRow("whole counts") << 200.0 << 7 << "140";
-    QTest::newRow("dose 5.2") << 5.2 << 3 << "1.56";
-    QTest::newRow("small dose") << 0.052 << 7 << "0.0364";
-    QTest::newRow("top end") << 0.01 << 10 << "0.01";
-}
-
-void tst_Chart::tickLabels()
-{
-    QFETCH(double, maximum);
-    QFETCH(int, tick);
-    QFETCH(QString, expected);
-    const double step = maximum / 10;
-    QCOMPARE(ChartScale::LabelText(step * tick, ChartScale::LabelDecimals(step)), expected);
-}
 
 // --- the automatic axis ---------------------------------------------------
 

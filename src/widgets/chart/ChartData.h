@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ChartScale.h"
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace halvik {
+
+// The chart's rows: one series of text values over rows numbered from 1,
+// "" being an empty point. Each value is read as a number once, when it is
+// set, and the extremes of those numbers give the automatic axis its range.
+class ChartData {
+public:
+    static constexpr int kDefaultRows = 60;
+
+    enum class Write {
+        OutsideGrid, // the current row is not a row of the grid; nothing was written
+        Unchanged,   // the row already held that text
+        Changed,
+    };
+
+    [[nodiscard]] int RowCount() const { return int(m_rows.size()); }
+    // Fewer rows drop the values beyond them, more rows come empty; false
+    // when the count stays as it was. A negative count is no rows.
+    bool SetRowCount(int rows);
+
+    // Kept as given: a row outside the grid reads "" and ignores writes, so a
+    // stray row number never overwrites a real point.
+    void SetRow(int row) { m_row = row; }
+    [[nodiscard]] int Row() const { return m_row; }
+
+    // The value operations act on the current row.
+    Write SetData(const QString& text);
+    [[nodiscard]] QString Data() const { return Text(m_row); }
+
+    // Any row by number; "" and no number outside the grid.
+    [[nodiscard]] QString Text(int row) const;
+    // The numeric value of a row; none for an empty point. A text that does
+    // not begin with a number is a point at 0, as everywhere in the program.
+    [[nodiscard]] std::optional<double> Number(int row) const;
+
+    // The largest value above zero and the smallest below it; zeros count
+    // for neither.
+    [[nodiscard]] std::optional<double> LargestPositive() const { return m_largestPositive; }
+    [[nodiscard]] std::optional<double> SmallestNegative() const { return m_smallestNegative; }
+
+    // The range an automatic axis takes for these values: round ends (see
+    // ChartScale::NiceCeiling) around the extremes, the bottom at 0 when no
+    // value is negative. With no positive value there is nothing to round up
+    // to, and the top is `setMaximum`, the maximum last set on the axis.
+    [[nodiscard]] ChartScale::Range AutomaticRange(double setMaximum) const;
+
+private:
+    struct Entry {
+        QString text;
+        std::optional<double> number;
+    };
+
+    [[nodiscard]] bool InGrid(int row) const { return row >= 1 && row <= RowCount(); }
+    void FindExtremes();
+
+    QVector<Entry> m_rows = QVector<Entry>(kDefaultRows);
+    int m_row = 1;
+    std::optional<double> m_largestPositive;
+    std::optional<double> m_smallestNegative;
+};
+
+} // namespace halvik

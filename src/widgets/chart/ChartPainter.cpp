@@ -1,0 +1,262 @@
+#include "ChartPainter.h"
+
+#include "ChartLayout.h"
+#include "ChartStyle.h"
+#include "common/NumberText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace halvik {
+
+namespace {
+
+using Tick = ChartScale::Tick;
+using AxisSettings = ChartStyle::AxisSettings;
+
+// Lines one pixel wide stay crisp when they run through pixel centres.
+double Crisp(double coordinate)
+{
+    return std::floor(coordinate) + 0.5;
+}
+
+void PaintWalls(QPainter& painter, const ChartLayout& layout, const ChartStyle& style)
+{
+    const QRectF& p = layout.plot;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    if (!layout.ThreeD()) {
+        if (style.backdropFill)
+            painter.fillRect(p, ChartStyle::Blend(style.backdropColor, Qt::white, 0.55));
+        painter.restore();
+        return;
+    }
+    const QPointF d = layout.depth;
+    const QPolygonF back{p.topLeft() + d, p.topRight() + d, p.bottomRight() + d, p.bottomLeft() + d};
+    const QPolygonF side{p.topLeft(), p.topLeft() + d, p.bottomLeft() + d, p.bottomLeft()};
+    const QPolygonF floor{p.bottomLeft(), p.bottomLeft() + d, p.bottomRight() + d, p.bottomRight()};
+    if (style.backdropFill) {
+        painter.setBrush(ChartStyle::Blend(style.backdropColor, Qt::white, 0.55));
+        painter.drawPolygon(back);
+        painter.setBrush(ChartStyle::Blend(style.backdropColor, Qt::white, 0.3));
+        painter.drawPolygon(side);
+        painter.setBrush(ChartStyle::Blend(style.backdropColor, Qt::black, 0.12));
+        painter.drawPolygon(floor);
+    }
+    // The edges of the box that no axis line draws.
+    QColor edge = style.primary.lineColor;
+    edge.setAlpha(90);
+    painter.setPen(QPen(edge, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(p.topLeft(), p.topLeft() + d);
+    painter.drawLine(p.topLeft() + d, p.topRight() + d);
+    painter.drawLine(p.topLeft() + d, p.bottomLeft() + d);
+    painter.drawLine(p.bottomLeft() + d, p.bottomRight() + d);
+    painter.drawLine(p.bottomRight(), p.bottomRight() + d);
+    painter.restore();
+}
+
+QPen GridPen(const AxisSettings& axis)
+{
+    QColor color = axis.gridColor;
+    // Full-strength grid lines (the settings default to black) would
+    // drown the series; the hue stays the user's.
+    color.setAlpha(110);
+    return QPen(color, 1.0);
+}
+
+void PaintGrid(QPainter& painter, const ChartLayout& layout, const ChartStyle& style)
+{
+    const QRectF& p = layout.plot;
+    const QPointF d = layout.depth;
+    const bool threeD = layout.ThreeD();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, threeD); // 2-D grid lines sit on pixel centres
+
+    // Secondary first: with equal divisions both sets coincide and the
+    // primary one, which the series is read against, stays on top.
+    struct ValueGrid {
+        const AxisSettings& axis;
+        const ChartScale::Range& range;
+        const QVector<Tick>& ticks;
+    };
+    const std::array<ValueGrid, 2> valueGrids{ValueGrid{style.secondary, layout.secondary, layout.secondaryTicks},
+                                              ValueGrid{style.primary, layout.primary, layout.primaryTicks}};
+    for (const auto& grid : valueGrids) {
+        if (grid.ticks.size() < 2)
+            continue; // a degenerate axis has no divisions to draw
+        painter.setPen(GridPen(grid.axis));
+        for (const auto& tick : grid.ticks) {
+            const double y = threeD ? layout.Y(grid.range, tick.value) : Crisp(layout.Y(grid.range, tick.value));
+            if (threeD) {
+                const QPointF front(p.left(), y);
+                painter.drawPolyline(QPolygonF{front, front + d, QPointF(p.right(), y) + d});
+            } else {
+                painter.drawLine(QPointF(p.left(), y), QPointF(p.right(), y));
+            }
+        }
+    }
+
+    if (layout.rows > 0) {
+        painter.setPen(GridPen(style.category));
+        for (int row = layout.gridEvery; row <= layout.rows; row += layout.gridEvery) {
+            const double x = threeD ? layout.X(row) : Crisp(layout.X(row));
+            if (threeD) {
+                const QPointF front(x, p.bottom());
+                painter.drawPolyline(QPolygonF{front, front + d, QPointF(x, p.top()) + d});
+            } else {
+                painter.drawLine(QPointF(x, p.top()), QPointF(x, p.bottom()));
+            }
+        }
+    }
+    painter.restore();
+}
+
+// A value axis: the count axis on the front left edge, the dose axis on the
+// right edge of the back wall (the front one in 2-D), labels outside.
+enum class Side { Left, Right };
+
+void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, Side side)
+{
+    using L = ChartLayout;
+    const bool left = side == Side::Left;
+    const AxisSettings& axis = left ? style.primary : style.secondary;
+    const ChartScale::Range& range = left ? layout.primary : layout.secondary;
+    const QVector<Tick>& ticks = left ? layout.primaryTicks : layout.secondaryTicks;
+    const QRectF& p = layout.plot;
+    const double lift = left ? 0.0 : layout.depth.y();
+    const double lineX = left ? Crisp(p.left()) - 0.5 : Crisp(p.right() + layout.depth.x());
+    const double outerX = left ? lineX - L::kTick : lineX + L::kTick;
+    const QColor text = style.TextColor();
+    const QFontMetricsF metrics(layout.labelFont);
+
+    painter.setPen(QPen(axis.lineColor, 1.0));
+    painter.drawLine(QPointF(lineX, p.top() + lift), QPointF(lineX, p.bottom() + lift));
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        const double y = Crisp(layout.Y(range, ticks[i].value) + lift);
+        painter.setPen(QPen(axis.lineColor, 1.0));
+        painter.drawLine(QPointF(std::min(lineX, outerX), y), QPointF(std::max(lineX, outerX), y));
+        if (i % layout.valueLabelEvery != 0)
+            continue;
+        painter.setPen(text);
+        if (left) {
+            const QRectF box(0.0, y - metrics.height() / 2, outerX - L::kLabelGap, metrics.height());
+            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, ticks[i].text);
+        } else {
+            const QRectF box(outerX + L::kLabelGap, y - metrics.height() / 2, 1000.0, metrics.height());
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, ticks[i].text);
+        }
+    }
+}
+
+// The category axis: the front bottom edge, numbered by row.
+void PaintCategoryAxis(QPainter& painter, const ChartLayout& layout, const ChartStyle& style)
+{
+    const QRectF& p = layout.plot;
+    const QFontMetricsF metrics(layout.labelFont);
+    const QColor text = style.TextColor();
+    painter.setPen(QPen(style.category.lineColor, 1.0));
+    const double bottomY = Crisp(p.bottom());
+    painter.drawLine(QPointF(p.left(), bottomY), QPointF(p.right(), bottomY));
+    double lastRight = -1e9;
+    for (int row = 1; row <= layout.rows; ++row) {
+        if (!ChartScale::CategoryRowLabelled(row, layout.labelEvery))
+            continue;
+        const double x = Crisp(layout.X(row));
+        const QString label = IntegerText(row);
+        const double textWidth = metrics.horizontalAdvance(label);
+        const QRectF box(x - textWidth / 2 - 2, layout.categoryLabelTop, textWidth + 4, metrics.height());
+        if (box.left() < lastRight + 4)
+            continue; // a wide label next to row 1
+        lastRight = box.right();
+        painter.setPen(QPen(style.category.lineColor, 1.0));
+        painter.drawLine(QPointF(x, bottomY), QPointF(x, bottomY + ChartLayout::kTick));
+        painter.setPen(text);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+}
+
+void PaintAxes(QPainter& painter, const ChartLayout& layout, const ChartStyle& style)
+{
+    painter.save();
+    painter.setFont(layout.labelFont);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    PaintValueAxis(painter, layout, style, Side::Left);
+    PaintValueAxis(painter, layout, style, Side::Right);
+    PaintCategoryAxis(painter, layout, style);
+    painter.restore();
+}
+
+void PaintVerticalTitle(QPainter& painter, const ChartLayout& layout, const AxisSettings& axis, double centreX)
+{
+    if (!axis.TitleShown())
+        return;
+    const QRectF& p = layout.plot;
+    const QFontMetricsF metrics(axis.titleFont);
+    const double length = p.height() - layout.depth.y();
+    const QString text = metrics.elidedText(axis.title, Qt::ElideRight, length);
+    painter.save();
+    painter.setFont(axis.titleFont);
+    painter.translate(centreX, p.center().y() + layout.depth.y() / 2);
+    painter.rotate(-90.0);
+    painter.drawText(QRectF(-length / 2, -metrics.height() / 2, length, metrics.height()), Qt::AlignCenter, text);
+    painter.restore();
+}
+
+void PaintTitles(QPainter& painter, const ChartLayout& layout, const ChartStyle& style)
+{
+    painter.save();
+    painter.setPen(style.TextColor());
+    if (!style.title.isEmpty() && !layout.titleRect.isEmpty()) {
+        painter.setFont(style.titleFont);
+        const QString text =
+            QFontMetricsF(style.titleFont).elidedText(style.title, Qt::ElideRight, layout.titleRect.width());
+        painter.drawText(layout.titleRect, Qt::AlignHCenter | Qt::AlignVCenter, text);
+    }
+    if (!layout.drawable) {
+        painter.restore();
+        return;
+    }
+    PaintVerticalTitle(painter, layout, style.primary, layout.primaryTitleX);
+    PaintVerticalTitle(painter, layout, style.secondary, layout.secondaryTitleX);
+
+    const auto& category = style.category;
+    if (category.TitleShown()) {
+        const QRectF& p = layout.plot;
+        const QFontMetricsF metrics(category.titleFont);
+        const QRectF box(p.left(), layout.categoryTitleTop, p.width(), metrics.height());
+        painter.setFont(category.titleFont);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
+                         metrics.elidedText(category.title, Qt::ElideRight, box.width()));
+    }
+    painter.restore();
+}
+
+} // namespace
+
+void PaintChart(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style,
+                const ChartData& data, SeriesPainter series)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (style.backdropFill)
+        painter.fillRect(QRect(QPoint(0, 0), size), style.backdropColor);
+
+    if (layout.drawable) {
+        PaintWalls(painter, layout, style);
+        PaintGrid(painter, layout, style);
+        painter.save();
+        series(painter, layout, data, style.seriesColor);
+        painter.restore();
+        PaintAxes(painter, layout, style);
+    }
+    PaintTitles(painter, layout, style);
+}
+
+} // namespace halvik

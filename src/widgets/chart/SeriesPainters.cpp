@@ -1,0 +1,174 @@
+#include "SeriesPainters.h"
+
+#include "ChartData.h"
+#include "ChartLayout.h"
+#include "ChartStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace halvik {
+
+namespace {
+
+double BarHalfWidth(const ChartLayout& layout)
+{
+    return std::max(layout.slot * 0.35, 0.5);
+}
+
+// A bar's left and right edges on whole pixels, at least one pixel apart.
+std::pair<double, double> BarEdges(const ChartLayout& layout, int row)
+{
+    const double x = layout.X(row);
+    const double half = BarHalfWidth(layout);
+    const double left = std::round(x - half);
+    return {left, std::max(std::round(x + half), left + 1.0)};
+}
+
+} // namespace
+
+void PaintLine2D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
+{
+    // Room for the point markers that sit on the ends of the axis.
+    painter.setClipRect(layout.plot.adjusted(-5, -5, 5, 5));
+    QPainterPath path;
+    bool open = false;
+    QVector<QPointF> points;
+    for (int row = 1; row <= data.RowCount(); ++row) {
+        const auto number = data.Number(row);
+        if (!number) {
+            open = false; // an empty point breaks the line
+            continue;
+        }
+        const QPointF point(layout.X(row), layout.Y(layout.primary, *number));
+        if (open)
+            path.lineTo(point);
+        else
+            path.moveTo(point);
+        open = true;
+        points.append(point);
+    }
+    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+
+    const double radius = std::clamp(layout.slot * 0.3, 2.5, 4.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    for (const auto& point : points)
+        painter.drawEllipse(point, radius, radius);
+}
+
+void PaintBar2D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
+{
+    painter.setClipRect(layout.plot);
+    const double base = layout.Baseline(layout.primary);
+    // Narrow bars go without an outline: it would cover the fill.
+    const bool outlined = 2 * BarHalfWidth(layout) >= 8.0;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int row = 1; row <= data.RowCount(); ++row) {
+        const auto number = data.Number(row);
+        if (!number)
+            continue;
+        const auto [left, right] = BarEdges(layout, row);
+        const double y = layout.Y(layout.primary, *number);
+        const QRectF bar(QPointF(left, std::round(std::min(y, base))), QPointF(right, std::round(std::max(y, base))));
+        painter.fillRect(bar, color);
+        if (outlined && bar.height() >= 1.0) {
+            painter.setPen(QPen(ChartStyle::Blend(color, Qt::black, 0.35), 1.0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(bar.adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+void PaintLine3D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
+{
+    painter.setClipPath(layout.Hull());
+    // A ribbon: the line swept back into the chart, with a thin front edge
+    // in the series colour giving it thickness.
+    const QPointF d = layout.depth * 0.8;
+    const double thickness = 3.0;
+    const QColor lit = ChartStyle::Blend(color, Qt::white, 0.5);
+    const QColor shaded = ChartStyle::Blend(color, Qt::black, 0.3);
+
+    struct Segment {
+        QPointF a;
+        QPointF b;
+    };
+    QVector<Segment> segments;
+    const double stub = std::max(layout.slot * 0.25, 2.0);
+    for (int row = 1; row <= data.RowCount(); ++row) {
+        const auto number = data.Number(row);
+        if (!number)
+            continue;
+        const QPointF point(layout.X(row), layout.Y(layout.primary, *number));
+        const bool previous = data.Number(row - 1).has_value();
+        const auto next = data.Number(row + 1);
+        if (next) {
+            segments.append({point, QPointF(layout.X(row + 1), layout.Y(layout.primary, *next))});
+        } else if (!previous) {
+            // A point with no neighbour is a short flat piece of ribbon.
+            segments.append({point - QPointF(stub, 0), point + QPointF(stub, 0)});
+        }
+    }
+
+    for (const auto& segment : segments) {
+        const QPointF run = segment.b - segment.a;
+        const double steepness = run.x() != 0.0 ? std::min(std::fabs(run.y() / run.x()) / 2.0, 1.0) : 1.0;
+        // Light from above: flat pieces are bright, steep ones fall into
+        // shade, and the front edge in the plain series colour stays apart
+        // from both.
+        const QColor surface = ChartStyle::Blend(lit, shaded, steepness);
+        painter.setPen(QPen(surface, 1.0));
+        painter.setBrush(surface);
+        painter.drawPolygon(QPolygonF{segment.a, segment.b, segment.b + d, segment.a + d});
+    }
+    painter.setPen(QPen(ChartStyle::Blend(color, Qt::black, 0.45), 1.0));
+    for (const auto& segment : segments)
+        painter.drawLine(segment.a + d, segment.b + d);
+    painter.setPen(QPen(color, 1.0));
+    painter.setBrush(color);
+    const QPointF down(0.0, thickness);
+    for (const auto& segment : segments)
+        painter.drawPolygon(QPolygonF{segment.a, segment.b, segment.b + down, segment.a + down});
+}
+
+void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
+{
+    painter.setClipPath(layout.Hull());
+    const QPointF d = layout.depth * 0.8;
+    const double base = layout.Baseline(layout.primary);
+    const QColor top = ChartStyle::Blend(color, Qt::white, 0.4);
+    const QColor side = ChartStyle::Blend(color, Qt::black, 0.35);
+    // Left to right: each box hides the right face of the one before it.
+    for (int row = 1; row <= data.RowCount(); ++row) {
+        const auto number = data.Number(row);
+        if (!number)
+            continue;
+        const auto [left, right] = BarEdges(layout, row);
+        const double y = layout.Y(layout.primary, *number);
+        const double upper = std::round(std::min(y, base));
+        const double lower = std::round(std::max(y, base));
+
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(side, 1.0));
+        painter.setBrush(side);
+        painter.drawPolygon(QPolygonF{QPointF(right, upper), QPointF(right, upper) + d, QPointF(right, lower) + d,
+                                      QPointF(right, lower)});
+        painter.setPen(QPen(top, 1.0));
+        painter.setBrush(top);
+        painter.drawPolygon(QPolygonF{QPointF(left, upper), QPointF(right, upper), QPointF(right, upper) + d,
+                                      QPointF(left, upper) + d});
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (lower > upper)
+            painter.fillRect(QRectF(QPointF(left, upper), QPointF(right, lower)), color);
+    }
+}
+
+} // namespace halvik
