@@ -1,8 +1,12 @@
+#include "Pty.h"
+
 #include "platform/real/PortMap.h"
 #include "platform/real/QtSerialPort.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -15,68 +19,9 @@
 
 using halvik::PortMap;
 using halvik::QtSerialPort;
+using halvik::testing::Pty;
 
 namespace {
-
-// A pseudo-terminal in raw mode. The test plays the counter on the master
-// side and keeps a slave descriptor of its own, through which it sees how
-// the port was configured and how much has reached the terminal.
-class Pty {
-public:
-    Pty()
-    {
-        termios raw {};
-        cfmakeraw(&raw);
-        char name[256] = {};
-        if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
-            master_ = slave_ = -1;
-            return;
-        }
-        device_ = QString::fromLocal8Bit(name);
-    }
-    ~Pty()
-    {
-        CloseMaster();
-        if (slave_ >= 0)
-            ::close(slave_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    [[nodiscard]] bool IsOpen() const { return master_ >= 0 && slave_ >= 0; }
-    [[nodiscard]] const QString& Device() const { return device_; }
-    [[nodiscard]] int Slave() const { return slave_; }
-
-    // Sends bytes as the counter would and waits until the terminal holds
-    // them, polling our own descriptor (no event loop). Expects the port to
-    // have taken whatever was sent before.
-    [[nodiscard]] bool Send(const QByteArray& bytes)
-    {
-        if (::write(master_, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size())
-            return false;
-        for (int i = 0; i < 1000; ++i) {
-            int queued = 0;
-            if (::ioctl(slave_, FIONREAD, &queued) != 0)
-                return false;
-            if (queued >= bytes.size())
-                return true;
-            ::usleep(2000);
-        }
-        return false;
-    }
-
-    void CloseMaster()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-        master_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString device_;
-};
 
 QByteArray AllByteValues()
 {
@@ -113,10 +58,14 @@ private slots:
     void portInUseFailsToOpen();
     void deviceVanishesMidRun_data();
     void deviceVanishesMidRun();
+    void pairingByArrivalTimeWhenPolled();
+    void deviceComesBackAtTheSamePath();
+    void closingALostPortEndsTheRetries();
 
     void simulatorReadingsArrive();
     void simulatorCounts_data();
     void simulatorCounts();
+    void simulatorRestartedOnItsLink();
 };
 
 void tst_SerialPort::portMap_data()
@@ -259,6 +208,7 @@ void tst_SerialPort::bytesArriveUnchanged_data()
     QTest::newRow("zero and 0xFF") << QByteArray("\x00\xFF\xFF\x00", 4);
     QTest::newRow("flow-control and end-of-file bytes") << QByteArray("\x11\x13\x04\x03\x1A\x7F", 6);
     QTest::newRow("every byte value") << AllByteValues();
+    // The last byte has no partner yet: it waits, uncounted, for the next one.
     QTest::newRow("odd count") << QByteArray("\x05\x00\x07", 3);
 }
 
@@ -273,8 +223,9 @@ void tst_SerialPort::bytesArriveUnchanged()
     QVERIFY(port.SetPortOpen(true));
 
     QVERIFY(pty.Send(bytes));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(static_cast<int>(bytes.size())));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(bytes));
+    const QByteArray pairs = bytes.left(bytes.size() / 2 * 2);
+    QCOMPARE(port.InBufferCount(), std::optional<int>(static_cast<int>(pairs.size())));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(pairs));
 
     QCOMPARE(port.InBufferCount(), std::optional<int>(0));
     QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray()));
@@ -322,11 +273,14 @@ void tst_SerialPort::bytesAccumulateBetweenReads()
     QtSerialPort port(PortMap::FromList(pty.Device(), {}));
     QVERIFY(port.SetPortOpen(true));
 
+    QVERIFY(pty.Send(QByteArray("\x2C\x01", 2)));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(2));
+    // A lone byte is not counted until its partner comes.
     QVERIFY(pty.Send("\x01"));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(1));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(2));
     QVERIFY(pty.Send(QByteArray("\x00\x02", 2)));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(3));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x01\x00\x02", 3)));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(4));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x2C\x01\x01\x00", 4)));
 }
 
 void tst_SerialPort::closedPortHasNoBuffer()
@@ -357,8 +311,8 @@ void tst_SerialPort::portNumberOnlyWhileClosed()
     QVERIFY(!port.SetCommPort(2));
     QCOMPARE(port.CommPort(), std::int16_t {1});
     // Still reading the first port.
-    QVERIFY(first.Send("\x2A"));
-    QCOMPARE(port.Input(), std::optional<QByteArray>("\x2A"));
+    QVERIFY(first.Send(QByteArray("\x2A\x00", 2)));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x2A\x00", 2)));
 
     QVERIFY(port.SetPortOpen(false));
     QVERIFY(!port.SetCommPort(0));
@@ -367,8 +321,8 @@ void tst_SerialPort::portNumberOnlyWhileClosed()
     QVERIFY(port.SetCommPort(2));
     QCOMPARE(port.CommPort(), std::int16_t {2});
     QVERIFY(port.SetPortOpen(true));
-    QVERIFY(second.Send("\x2B"));
-    QCOMPARE(port.Input(), std::optional<QByteArray>("\x2B"));
+    QVERIFY(second.Send(QByteArray("\x2B\x00", 2)));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x2B\x00", 2)));
 }
 
 void tst_SerialPort::unavailablePortFailsToOpen_data()
@@ -407,8 +361,8 @@ void tst_SerialPort::portInUseFailsToOpen()
     QVERIFY(!other.SetPortOpen(true));
     QVERIFY(!other.PortOpen());
     // The failed attempt did not disturb the holder.
-    QVERIFY(pty.Send("\x07"));
-    QCOMPARE(holder.Input(), std::optional<QByteArray>("\x07"));
+    QVERIFY(pty.Send(QByteArray("\x07\x00", 2)));
+    QCOMPARE(holder.Input(), std::optional<QByteArray>(QByteArray("\x07\x00", 2)));
 
     QVERIFY(holder.SetPortOpen(false));
     QVERIFY(other.SetPortOpen(true));
@@ -460,6 +414,110 @@ void tst_SerialPort::deviceVanishesMidRun()
 
     pty.reset();
     QVERIFY(!port.SetPortOpen(true));
+}
+
+// The tick polls without the event loop; the arrival times are then those
+// of the polls that found the bytes. (The event-loop path, where bytes are
+// stamped as they come, is in the serial contract test.)
+void tst_SerialPort::pairingByArrivalTimeWhenPolled()
+{
+    Pty pty;
+    QVERIFY(pty.IsOpen());
+    std::int64_t now = 0;
+    QtSerialPort port(PortMap::FromList(pty.Device(), {}), [&now] { return now; });
+    QVERIFY(port.SetPortOpen(true));
+
+    // A lone byte, then a second later a reading of 5: the lone byte is a
+    // stray, and the reading pairs as sent.
+    QVERIFY(pty.Send("\x07"));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(0));
+    now = 1000;
+    QVERIFY(pty.Send(QByteArray("\x05\x00", 2)));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(2));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x05\x00", 2)));
+
+    // A reading whose bytes arrive 2 ms apart, a tick between them: the tick
+    // sees nothing, the next one the whole reading.
+    now = 2000;
+    QVERIFY(pty.Send("\x06"));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(0));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray()));
+    now = 2002;
+    QVERIFY(pty.Send(QByteArray("\x00", 1)));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(2));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x06\x00", 2)));
+}
+
+namespace {
+
+// A fixed path for the counter, as a udev rule or a simulator's --link makes one.
+[[nodiscard]] bool PointLink(const QString& link, const QString& device)
+{
+    QFile::remove(link);
+    return QFile::link(device, link);
+}
+
+} // namespace
+
+void tst_SerialPort::deviceComesBackAtTheSamePath()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("counter"));
+    auto first = std::make_unique<Pty>();
+    QVERIFY(first->IsOpen());
+    QVERIFY(PointLink(link, first->Device()));
+
+    QtSerialPort port(PortMap::FromList(link, {}));
+    QVERIFY(port.SetPortOpen(true));
+    QCOMPARE(port.Connection(), 1);
+    QVERIFY(!port.Lost());
+
+    // Gone: noticed while the program idles, without a read.
+    first->CloseMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(port.Lost(), 5000);
+    QVERIFY(port.PortOpen());
+    QCOMPARE(port.InBufferCount(), std::nullopt);
+    QCOMPARE(port.Input(), std::nullopt);
+    QCOMPARE(port.Connection(), 1);
+    first.reset();
+
+    // Back at the same path: the port opens it by itself, as a new stream.
+    Pty second;
+    QVERIFY(second.IsOpen());
+    QVERIFY(PointLink(link, second.Device()));
+    QTRY_VERIFY_WITH_TIMEOUT(!port.Lost(), 3 * QtSerialPort::RetryIntervalMs);
+    QVERIFY(port.PortOpen());
+    QCOMPARE(port.Connection(), 2);
+    QVERIFY(second.Send(QByteArray("\x06\x00", 2)));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x06\x00", 2)));
+}
+
+void tst_SerialPort::closingALostPortEndsTheRetries()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("counter"));
+    auto first = std::make_unique<Pty>();
+    QVERIFY(first->IsOpen());
+    QVERIFY(PointLink(link, first->Device()));
+    QtSerialPort port(PortMap::FromList(link, {}));
+    QVERIFY(port.SetPortOpen(true));
+    first->CloseMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(port.Lost(), 5000);
+
+    QVERIFY(port.SetPortOpen(false));
+    QVERIFY(!port.Lost());
+    first.reset();
+    Pty second;
+    QVERIFY(second.IsOpen());
+    QVERIFY(PointLink(link, second.Device()));
+    // Longer than a retry takes: a closed port must not take the device back.
+    QTest::qWait(QtSerialPort::RetryIntervalMs + 500);
+    QVERIFY(!port.PortOpen());
+    QCOMPARE(port.Connection(), 1);
+    QtSerialPort other(PortMap::FromList(link, {}));
+    QVERIFY(other.SetPortOpen(true));
 }
 
 void tst_SerialPort::simulatorReadingsArrive()
@@ -554,6 +612,41 @@ void tst_SerialPort::simulatorCounts()
     }
     // The same seed gives the same counts.
     QCOMPARE(run(), counts);
+}
+
+// The demo's way back: the simulator stops and is started again on the same
+// --link path; the port finds it without being touched.
+void tst_SerialPort::simulatorRestartedOnItsLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("counter"));
+    const QStringList arguments {"--interval-ms", "20", "--cps", "300", "--seed", "3", "--link", link};
+
+    QProcess first;
+    first.start(QStringLiteral(HALVIK_GEIGER_SIM), arguments);
+    QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
+    QVERIFY(first.waitForReadyRead(5000));
+    QtSerialPort port(PortMap::FromList(link, {}));
+    QVERIFY(port.SetPortOpen(true));
+    QTRY_VERIFY_WITH_TIMEOUT(port.InBufferCount().value_or(0) >= 2, 5000);
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(port.Lost(), 5000);
+
+    QProcess second;
+    second.start(QStringLiteral(HALVIK_GEIGER_SIM), arguments);
+    QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+    QVERIFY(second.waitForReadyRead(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!port.Lost(), 3 * QtSerialPort::RetryIntervalMs);
+    QCOMPARE(port.Connection(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(port.InBufferCount().value_or(0) >= 2, 5000);
+    const std::optional<QByteArray> bytes = port.Input();
+    QVERIFY(bytes && bytes->size() % 2 == 0);
+
+    second.terminate();
+    QVERIFY(second.waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(tst_SerialPort)

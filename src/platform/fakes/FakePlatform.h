@@ -29,7 +29,13 @@ public:
     std::shared_ptr<FakeSerialLines> serial = std::make_shared<FakeSerialLines>();
     std::shared_ptr<FakeSoundState> sound = std::make_shared<FakeSoundState>();
     void SetPortAvailable(int portNumber, bool available = true) { serial->lines[portNumber].available = available; }
-    void Feed(int portNumber, const QByteArray& bytes) { serial->lines[portNumber].waiting += bytes; }
+    // The counter on COM n sends bytes now (lost unless a port has COM n open).
+    void Feed(int portNumber, const QByteArray& bytes) { serial->Send(portNumber, bytes); }
+    // The serial lines' clock moves on (milliseconds); a port that lost its
+    // device retries when its time comes.
+    void Advance(std::int64_t ms) { serial->Advance(ms); }
+    void Unplug(int portNumber) { serial->Unplug(portNumber); }
+    void PlugIn(int portNumber) { serial->PlugIn(portNumber); }
 
     // Scripts: answers taken in order. An unscripted message box answers No
     // (or OK) and is counted; an unscripted dialog is cancelled.
