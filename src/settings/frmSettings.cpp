@@ -1,0 +1,347 @@
+#include "frmSettings.h"
+
+#include "common/ColorValue.h"
+#include "platform/Platform.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsValues.h"
+#include "widgets/HoverButton.h"
+#include "widgets/WindowKit.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <optional>
+
+namespace halvik {
+
+namespace {
+
+const QString kTurnOn = QStringLiteral("Turn ON");
+const QString kTurnOff = QStringLiteral("Turn OFF");
+
+bool IsThresholdCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.';
+}
+
+QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, QRect geometry)
+{
+    auto* label = new QLabel(text, panel);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+// An option without a caption of its own: the label beside it names it.
+QRadioButton* MakeOption(QWidget* panel, const char* name, const QString& accessibleName, QRect geometry)
+{
+    auto* option = new QRadioButton(panel);
+    option->setObjectName(QLatin1String(name));
+    option->setAccessibleName(accessibleName);
+    option->setGeometry(geometry);
+    return option;
+}
+
+} // namespace
+
+frmSettings::frmSettings(Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_platform(platform)
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildControls();
+    ConnectControls();
+    setFixedSize(560, 252);
+    if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    ReadSettings();
+}
+
+frmSettings* frmSettings::ShowOne(QPointer<frmSettings>& open, Platform& platform, QWidget* owner)
+{
+    if (open.isNull())
+        open = new frmSettings(platform, owner);
+    open->BringToFront();
+    return open;
+}
+
+void frmSettings::BringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmSettings::BuildControls()
+{
+    Picture1 = MakePanel(this, "Picture1", {8, 8, 544, 60});
+    Label1 = MakeLabel(Picture1, "Label1", QStringLiteral("Chart Title"), {12, 6, 200, 16});
+    txtChartTitle = new QLineEdit(Picture1);
+    txtChartTitle->setObjectName(QStringLiteral("txtChartTitle"));
+    txtChartTitle->setGeometry(12, 26, 520, 24);
+    txtChartTitle->setAccessibleName(Label1->text());
+    Label1->setBuddy(txtChartTitle);
+
+    // Bottom left: three square swatches, each named by the label to its right.
+    pctSC = MakePanel(this, "pctSC", {8, 76, 172, 128});
+    lblCS = MakeHeading(pctSC, "lblCS", QStringLiteral("Color Settings"), 4);
+    const QString colorNames[3] = {QStringLiteral("Chart Color"), QStringLiteral("Plot Color"),
+                                   QStringLiteral("Grid Color")};
+    HoverButton** colorButtons[3] = {&cmdChartColor, &cmdPlotColor, &cmdGridColor};
+    const char* colorButtonNames[3] = {"cmdChartColor", "cmdPlotColor", "cmdGridColor"};
+    const char* labelNames[4] = {"Label17_0", "Label17_1", "Label17_2", "Label17_3"};
+    for (int i = 0; i < 3; ++i) {
+        const int y = 28 + i * 32;
+        HoverButton* button = MakeButton(pctSC, colorButtonNames[i], QString(), {22, y, 24, 24});
+        button->setAccessibleName(colorNames[i]);
+        *colorButtons[i] = button;
+        Label17[i] = MakeLabel(pctSC, labelNames[i], colorNames[i], {54, y, 110, 24});
+        Label17[i]->setBuddy(button);
+    }
+
+    // Bottom middle: the unit system.
+    pctTO = MakePanel(this, "pctTO", {188, 76, 172, 128});
+    lblUO = MakeHeading(pctTO, "lblUO", QStringLiteral("Unit Options"), 4);
+    optStandardUS = MakeOption(pctTO, "optStandardUS", QStringLiteral("Standard US"), {24, 36, 20, 20});
+    lblStandardUS = MakeLabel(pctTO, "lblStandardUS", QStringLiteral("Standard US"), {48, 36, 110, 20});
+    optSI = MakeOption(pctTO, "optSI", QStringLiteral("International (SI)"), {24, 72, 20, 20});
+    lblSI = MakeLabel(pctTO, "lblSI", QStringLiteral("International"), {48, 72, 110, 20});
+    lblSI2 = MakeLabel(pctTO, "lblSI2", QStringLiteral("(SI)"), {48, 90, 110, 20});
+    grpUnits = new QButtonGroup(this);
+    grpUnits->setObjectName(QStringLiteral("grpUnits"));
+    grpUnits->addButton(optStandardUS);
+    grpUnits->addButton(optSI);
+
+    // Bottom right: the alarm.
+    Picture2 = MakePanel(this, "Picture2", {368, 76, 184, 128});
+    lblAlarm = MakeHeading(Picture2, "lblAlarm", QStringLiteral("Alarm is OFF"), 4);
+    Label17[3] = MakeLabel(Picture2, labelNames[3], QStringLiteral("Peak Value"), {12, 24, 100, 16});
+    txtAlarm = new QLineEdit(Picture2);
+    txtAlarm->setObjectName(QStringLiteral("txtAlarm"));
+    txtAlarm->setGeometry(12, 42, 160, 22);
+    txtAlarm->setAccessibleName(Label17[3]->text());
+    Label17[3]->setBuddy(txtAlarm);
+    optCPS = MakeOption(Picture2, "optCPS", QStringLiteral("CPS"), {12, 70, 20, 20});
+    lblCPS = MakeLabel(Picture2, "lblCPS", QStringLiteral("CPS"), {34, 70, 50, 20});
+    optmRh = MakeOption(Picture2, "optmRh", QStringLiteral("mR/hr"), {88, 70, 20, 20});
+    lblmRh = MakeLabel(Picture2, "lblmRh", QStringLiteral("mR/hr"), {110, 70, 66, 20});
+    grpAlarmUnit = new QButtonGroup(this);
+    grpAlarmUnit->setObjectName(QStringLiteral("grpAlarmUnit"));
+    grpAlarmUnit->addButton(optCPS);
+    grpAlarmUnit->addButton(optmRh);
+    cmdAlarmOnOff = MakeButton(Picture2, "cmdAlarmOnOff", kTurnOn, {12, 96, 160, 24});
+
+    cmdDefaults = MakeButton(this, "cmdDefaults", QStringLiteral("Defaults"), {110, 214, 100, 28});
+    cmdSave = MakeButton(this, "cmdSave", QStringLiteral("Save"), {230, 214, 100, 28});
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("Close"), {350, 214, 100, 28});
+
+    optStandardUS->setChecked(true);
+    optCPS->setChecked(true);
+
+    for (QLabel* label : {lblStandardUS, lblSI, lblSI2, lblCPS, lblmRh})
+        label->installEventFilter(this);
+    txtAlarm->installEventFilter(this);
+
+    const QList<QWidget*> order{txtChartTitle, cmdChartColor, cmdPlotColor, cmdGridColor, optStandardUS, optSI,
+                                txtAlarm, optCPS, optmRh, cmdAlarmOnOff, cmdDefaults, cmdSave, cmdClose};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void frmSettings::ConnectControls()
+{
+    connect(optStandardUS, &QRadioButton::toggled, this, &frmSettings::optUnits_Toggled);
+    connect(txtAlarm, &QLineEdit::textEdited, this, &frmSettings::txtAlarm_Edited);
+    connect(cmdAlarmOnOff, &HoverButton::Pressed, this, &frmSettings::cmdAlarmOnOff_Click);
+    connect(cmdChartColor, &HoverButton::Pressed, this, &frmSettings::cmdChartColor_Click);
+    connect(cmdPlotColor, &HoverButton::Pressed, this, &frmSettings::cmdPlotColor_Click);
+    connect(cmdGridColor, &HoverButton::Pressed, this, &frmSettings::cmdGridColor_Click);
+    connect(cmdDefaults, &HoverButton::Pressed, this, &frmSettings::cmdDefaults_Click);
+    connect(cmdSave, &HoverButton::Pressed, this, &frmSettings::cmdSave_Click);
+    connect(cmdClose, &HoverButton::Pressed, this, &frmSettings::cmdClose_Click);
+}
+
+bool frmSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on an option's label selects the option.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (auto [label, option] : {std::pair{lblStandardUS, optStandardUS}, std::pair{lblSI, optSI},
+                                     std::pair{lblSI2, optSI}, std::pair{lblCPS, optCPS},
+                                     std::pair{lblmRh, optmRh}}) {
+            if (watched == label) {
+                option->click();
+                return true;
+            }
+        }
+    }
+    // The threshold takes digits and points as they are typed; control keys
+    // (Backspace, Delete, arrows, shortcuts) pass.
+    if (watched == txtAlarm && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        const bool printable = !text.isEmpty() && text[0].isPrint();
+        if (printable && !std::all_of(text.cbegin(), text.cend(), IsThresholdCharacter))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Pasted or dropped text keeps only its digits and points, as if it had been
+// typed; the cursor stays after the characters kept.
+void frmSettings::txtAlarm_Edited(const QString& text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), IsThresholdCharacter))
+        return;
+    QString kept;
+    int cursor = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsThresholdCharacter(text[i]))
+            continue;
+        kept += text[i];
+        if (i < txtAlarm->cursorPosition())
+            ++cursor;
+    }
+    txtAlarm->setText(kept);
+    txtAlarm->setCursorPosition(cursor);
+}
+
+void frmSettings::optUnits_Toggled()
+{
+    const QString unit = optSI->isChecked() ? QStringLiteral("mSv/hr") : QStringLiteral("mR/hr");
+    lblmRh->setText(unit);
+    optmRh->setAccessibleName(unit);
+}
+
+// ---------------------------------------------------------------- the alarm
+
+void frmSettings::ShowAlarm(bool on)
+{
+    lblAlarm->setText(on ? QStringLiteral("Alarm is ON") : QStringLiteral("Alarm is OFF"));
+    cmdAlarmOnOff->SetCaption(on ? kTurnOff : kTurnOn);
+}
+
+bool frmSettings::AlarmShownOn() const
+{
+    // The caption is the only record of the alarm state.
+    return cmdAlarmOnOff->Caption() == kTurnOff;
+}
+
+void frmSettings::cmdAlarmOnOff_Click()
+{
+    ShowAlarm(!AlarmShownOn());
+}
+
+// ---------------------------------------------------------------- colours
+
+void frmSettings::SetButtonColor(HoverButton* button, std::int32_t colorValue)
+{
+    const QColor color = ColorOf(colorValue);
+    button->SetFaceColors(color, color);
+}
+
+std::int32_t frmSettings::ButtonColor(const HoverButton* button)
+{
+    const QColor face = button->FaceColor();
+    return ColorValue(face.red(), face.green(), face.blue());
+}
+
+void frmSettings::ChooseColorFor(HoverButton* button)
+{
+    // The picker opens on black, not on the button's colour; a cancel leaves
+    // the button as it was.
+    const std::optional<std::int32_t> chosen = m_platform.ChooseColor(this, 0);
+    if (chosen)
+        SetButtonColor(button, *chosen);
+}
+
+// ---------------------------------------------------------------- the file
+
+void frmSettings::ReadSettings()
+{
+    const QStringList fields = ReadSettingsFields(SettingsFilePath(m_platform.ProgramDirectory()));
+    // One holder for every field: a field the file does not have leaves the
+    // holder as the last field read left it. Nothing read at all is an empty
+    // text, and a colour of 0.
+    std::optional<QString> holder;
+    int next = 0;
+    const auto read = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            if (next < fields.size())
+                holder = fields[next];
+        }
+        return holder.value_or(QString());
+    };
+    const auto readColor = [&](HoverButton* button) {
+        read(2);
+        const std::optional<std::int32_t> value = holder ? ColorFieldValue(*holder) : std::optional<std::int32_t>(0);
+        if (value)
+            SetButtonColor(button, *value);
+    };
+
+    txtChartTitle->setText(read(2));
+    (TrimBlanks(read(2)) == u"StandardUS" ? optStandardUS : optSI)->setChecked(true);
+    ShowAlarm(TrimBlanks(read(2)) != u"Off");
+    (TrimBlanks(read(1)) == u"CPS" ? optCPS : optmRh)->setChecked(true);
+    txtAlarm->setText(TrimBlanks(read(1)));
+    readColor(cmdChartColor);
+    readColor(cmdPlotColor);
+    readColor(cmdGridColor);
+}
+
+void frmSettings::cmdDefaults_Click()
+{
+    const SettingsRecord defaults = SettingsRecord::Defaults();
+    txtChartTitle->setText(defaults.chartTitle);
+    optStandardUS->setChecked(true);
+    txtAlarm->setText(defaults.alarmThreshold);
+    ShowAlarm(false);
+    optCPS->setChecked(true);
+    SetButtonColor(cmdChartColor, defaults.chartColor);
+    SetButtonColor(cmdPlotColor, defaults.plotColor);
+    SetButtonColor(cmdGridColor, defaults.gridColor);
+}
+
+void frmSettings::cmdSave_Click()
+{
+    const SettingsRecord record{txtChartTitle->text(),
+                                optStandardUS->isChecked() ? QStringLiteral("StandardUS") : QStringLiteral("SI"),
+                                AlarmShownOn() ? QStringLiteral("On") : QStringLiteral("Off"),
+                                optCPS->isChecked() ? QStringLiteral("CPS") : QStringLiteral("mRh"),
+                                txtAlarm->text(),
+                                ButtonColor(cmdChartColor),
+                                ButtonColor(cmdPlotColor),
+                                ButtonColor(cmdGridColor)};
+    const QString path = SettingsFilePath(m_platform.ProgramDirectory());
+    QString reason;
+    if (!WriteSettingsFile(path, record, &reason)) {
+        // The dialog stays open with the user's values, and the main window
+        // keeps the settings it has: nothing was saved.
+        m_platform.ShowMessage(this,
+                               QStringLiteral("The settings could not be saved to %1.\n%2")
+                                   .arg(QDir::toNativeSeparators(path), reason),
+                               QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
+        return;
+    }
+    m_platform.ShowMessage(this, QStringLiteral("Settings saved."), QStringLiteral("Success"), MessageButtons::Ok,
+                           MessageIcon::Information);
+    emit Saved();
+    close();
+}
+
+void frmSettings::cmdClose_Click()
+{
+    close();
+}
+
+} // namespace halvik

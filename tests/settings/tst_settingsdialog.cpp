@@ -1,0 +1,531 @@
+#include "settings/SettingsFile.h"
+#include "settings/frmSettings.h"
+#include "platform/fakes/FakePlatform.h"
+#include "widgets/HoverButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace halvik;
+
+namespace {
+
+QByteArray Fixture(const char* name)
+{
+    QFile file(QDir(qEnvironmentVariable("HALVIK_FIXTURES")).filePath(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing fixture>");
+}
+
+QByteArray Lines(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// A machine whose program directory the test may make unwritable.
+class Machine : public FakePlatform {
+public:
+    QString subdirectory;
+    [[nodiscard]] QString ProgramDirectory() const override
+    {
+        return subdirectory.isEmpty() ? FakePlatform::ProgramDirectory()
+                                       : QDir(FakePlatform::ProgramDirectory()).filePath(subdirectory);
+    }
+};
+
+} // namespace
+
+class tst_SettingsDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_platform = std::make_unique<Machine>();
+        QVERIFY(!m_platform->ProgramDirectory().isEmpty());
+    }
+    void cleanup()
+    {
+        delete m_window.data();
+        m_platform.reset();
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        for (auto [name, text] : {std::pair{"Label1", "Chart Title"},
+                                  {"lblCS", "Color Settings"},
+                                  {"Label17_0", "Chart Color"},
+                                  {"Label17_1", "Plot Color"},
+                                  {"Label17_2", "Grid Color"},
+                                  {"Label17_3", "Peak Value"},
+                                  {"lblUO", "Unit Options"},
+                                  {"lblStandardUS", "Standard US"},
+                                  {"lblSI", "International"},
+                                  {"lblSI2", "(SI)"},
+                                  {"lblCPS", "CPS"}})
+            QTest::newRow(name) << QString(name) << QString(text);
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        frmSettings& w = Open();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        auto* label = w.findChild<QLabel*>(name);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), text);
+    }
+
+    void controlsWithoutCaptionsAreNamed()
+    {
+        frmSettings& w = Open();
+        for (auto [name, accessible] : {std::pair{"txtChartTitle", "Chart Title"},
+                                        {"txtAlarm", "Peak Value"},
+                                        {"cmdChartColor", "Chart Color"},
+                                        {"cmdPlotColor", "Plot Color"},
+                                        {"cmdGridColor", "Grid Color"},
+                                        {"optStandardUS", "Standard US"},
+                                        {"optSI", "International (SI)"},
+                                        {"optCPS", "CPS"}}) {
+            auto* control = w.findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(control != nullptr, name);
+            QCOMPARE(control->accessibleName(), QString(accessible));
+        }
+        for (const char* name : {"cmdChartColor", "cmdPlotColor", "cmdGridColor"}) {
+            HoverButton* button = Button(name);
+            QCOMPARE(button->width(), button->height());
+            QCOMPARE(button->Caption(), QString());
+        }
+        // The dose unit option is named by the unit in force.
+        Option("optSI")->click();
+        QCOMPARE(Option("optmRh")->accessibleName(), QStringLiteral("mSv/hr"));
+    }
+
+    // What the controls show for a file; "-" leaves a colour as it was.
+    void readSettings_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // "<none>": no file
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("standardUS");
+        QTest::addColumn<bool>("alarmOn");
+        QTest::addColumn<bool>("cps");
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<QList<int>>("colors");
+
+        const QString title = QStringLiteral("Halvik - Radiation Monitor");
+        QTest::newRow("defaults") << Fixture("Defaults.INI") << title << true << false << true << "0"
+                                  << QList<int>{14737632, 11954481, 0};
+        QTest::newRow("empty title and threshold")
+            << Lines({"[ChartTitle]", "", "[UnitOptions]", "SI", "[Alarm]", "Off", "CPS", "", "[ChartColor]", "1",
+                      "[PlotColor]", "2", "[GridColor]", "3"})
+            << QString() << false << false << true << QString() << QList<int>{1, 2, 3};
+        QTest::newRow("no file") << QByteArray("<none>") << QString() << false << true << false << QString()
+                                 << QList<int>{0, 0, 0};
+        QTest::newRow("words as the dialog reads them")
+            << Lines({"[x]", "  Lab 3  ", "", " StandardUS\t", "", "ON", " mRh", " 1.5. ", "", "255", "", "65280",
+                      "", "16711680"})
+            << "Lab 3  " << true << true << false << "1.5." << QList<int>{255, 65280, 16711680};
+        QTest::newRow("Off with blanks, other units")
+            << Lines({"[ChartTitle]", "T", "[UnitOptions]", "si", "[Alarm]", " Off ", "cps", "5", "[ChartColor]",
+                      " -1 ", "[PlotColor]", "16777216", "[GridColor]", "12.5"})
+            << "T" << false << false << false << "5" << QList<int>{16777215, 0, 12};
+        QTest::newRow("eight lines: the threshold fills the colours")
+            << Lines({"[ChartTitle]", "T", "[UnitOptions]", "StandardUS", "[Alarm]", "Off", "CPS", "255"}) << "T"
+            << true << false << true << "255" << QList<int>{255, 255, 255};
+        QTest::newRow("one line: the marker is the title")
+            << Lines({"[ChartTitle]"}) << "[ChartTitle]" << false << true << false << "[ChartTitle]"
+            << QList<int>{-1, -1, -1};
+        QTest::newRow("colour not a number")
+            << Lines({"", "T", "", "StandardUS", "", "Off", "CPS", "0", "", "abc", "", "", "", "7"}) << "T" << true
+            << false << true << "0" << QList<int>{-1, -1, 7};
+    }
+    void readSettings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<int>, colors);
+        frmSettings& w = Open();
+        // Colours the file may leave in place.
+        const int before[3] = {101, 202, 303};
+        SetColors(w, before);
+        if (file != "<none>")
+            QVERIFY(PutSettings(file));
+        w.ReadSettings();
+
+        QTEST(Edit("txtChartTitle")->text(), "title");
+        QTEST(Option("optStandardUS")->isChecked(), "standardUS");
+        QCOMPARE(Option("optSI")->isChecked(), !Option("optStandardUS")->isChecked());
+        QCOMPARE(Label("lblmRh")->text(),
+                 Option("optStandardUS")->isChecked() ? QStringLiteral("mR/hr") : QStringLiteral("mSv/hr"));
+        QFETCH(bool, alarmOn);
+        QCOMPARE(Label("lblAlarm")->text(), alarmOn ? QStringLiteral("Alarm is ON") : QStringLiteral("Alarm is OFF"));
+        QCOMPARE(Button("cmdAlarmOnOff")->Caption(), alarmOn ? QStringLiteral("Turn OFF") : QStringLiteral("Turn ON"));
+        QTEST(Option("optCPS")->isChecked(), "cps");
+        QCOMPARE(Option("optmRh")->isChecked(), !Option("optCPS")->isChecked());
+        QTEST(Edit("txtAlarm")->text(), "threshold");
+        const char* names[3] = {"cmdChartColor", "cmdPlotColor", "cmdGridColor"};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(ColorOfButton(names[i]), colors[i] < 0 ? before[i] : colors[i]);
+    }
+
+    void defaultsThenCloseChangeNothing()
+    {
+        const QByteArray file = Lines({"[ChartTitle]", "Mine", "[UnitOptions]", "SI", "[Alarm]", "On", "mRh", "3",
+                                       "[ChartColor]", " 1 ", "[PlotColor]", " 2 ", "[GridColor]", " 3 "});
+        QVERIFY(PutSettings(file));
+        frmSettings& w = Open();
+        QSignalSpy saved(&w, &frmSettings::Saved);
+        QCOMPARE(Label("lblmRh")->text(), QStringLiteral("mSv/hr"));
+
+        Button("cmdDefaults")->click();
+        QCOMPARE(Edit("txtChartTitle")->text(), QStringLiteral("Halvik - Radiation Monitor"));
+        QVERIFY(Option("optStandardUS")->isChecked());
+        QCOMPARE(Label("lblmRh")->text(), QStringLiteral("mR/hr"));
+        QCOMPARE(Edit("txtAlarm")->text(), QStringLiteral("0"));
+        QCOMPARE(Label("lblAlarm")->text(), QStringLiteral("Alarm is OFF"));
+        QCOMPARE(Button("cmdAlarmOnOff")->Caption(), QStringLiteral("Turn ON"));
+        QVERIFY(Option("optCPS")->isChecked());
+        QCOMPARE(ColorOfButton("cmdChartColor"), 14737632);
+        QCOMPARE(ColorOfButton("cmdPlotColor"), 11954481);
+        QCOMPARE(ColorOfButton("cmdGridColor"), 0);
+        QCOMPARE(SettingsBytes(), file);
+
+        Button("cmdClose")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_window.isNull());
+        QCOMPARE(SettingsBytes(), file);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(m_platform->messages.empty());
+    }
+
+    void frameCloseWritesNothing()
+    {
+        frmSettings& w = Open();
+        Button("cmdDefaults")->click();
+        QVERIFY(w.close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_window.isNull());
+        QVERIFY(!QFile::exists(SettingsPath()));
+        QVERIFY(m_platform->messages.empty());
+    }
+
+    void thresholdTakesDigitsAndPoints()
+    {
+        Open();
+        QLineEdit* box = Edit("txtAlarm");
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("a1b2.5"));
+        QCOMPARE(box->text(), QStringLiteral("12.5"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QStringLiteral("12."));
+        QTest::keyClicks(box, QStringLiteral(" .-,e"));
+        QCOMPARE(box->text(), QStringLiteral("12.."));
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(box->text(), QStringLiteral("2.."));
+
+        // Pasted text keeps its digits and points, the cursor after them.
+        box->setText(QStringLiteral("19"));
+        box->setCursorPosition(1);
+        QApplication::clipboard()->setText(QStringLiteral("x5 0,0y"));
+        box->paste();
+        QCOMPARE(box->text(), QStringLiteral("15009"));
+        QCOMPARE(box->cursorPosition(), 4);
+    }
+
+    void alarmButtonTwiceReturns()
+    {
+        Open();
+        for (bool startOn : {false, true}) {
+            Button("cmdAlarmOnOff")->click();
+            if (startOn)
+                Button("cmdAlarmOnOff")->click();
+            const QString label = Label("lblAlarm")->text();
+            const QString caption = Button("cmdAlarmOnOff")->Caption();
+            Button("cmdAlarmOnOff")->click();
+            QVERIFY(Label("lblAlarm")->text() != label);
+            const HoverButton* button = Button("cmdAlarmOnOff");
+            QCOMPARE(button->PressedCaption(), button->Caption());
+            QCOMPARE(button->HoverCaption(), button->Caption());
+            Button("cmdAlarmOnOff")->click();
+            QCOMPARE(Label("lblAlarm")->text(), label);
+            QCOMPARE(Button("cmdAlarmOnOff")->Caption(), caption);
+        }
+    }
+
+    // A label click selects its option; the two pairs are separate groups.
+    void labelClicks_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("opposite");
+        QTest::addColumn<QString>("otherPair");
+        QTest::newRow("lblStandardUS") << "lblStandardUS" << "optStandardUS" << "optSI" << "optmRh";
+        QTest::newRow("lblSI") << "lblSI" << "optSI" << "optStandardUS" << "optCPS";
+        QTest::newRow("lblSI2") << "lblSI2" << "optSI" << "optStandardUS" << "optmRh";
+        QTest::newRow("lblCPS") << "lblCPS" << "optCPS" << "optmRh" << "optSI";
+        QTest::newRow("lblmRh") << "lblmRh" << "optmRh" << "optCPS" << "optStandardUS";
+    }
+    void labelClicks()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, option);
+        QFETCH(QString, opposite);
+        QFETCH(QString, otherPair);
+        Open();
+        Option(opposite)->click();
+        Option(otherPair)->click();
+        QVERIFY(!Option(option)->isChecked());
+        QTest::mouseClick(Label(label), Qt::LeftButton);
+        QVERIFY(Option(option)->isChecked());
+        QVERIFY(!Option(opposite)->isChecked());
+        QVERIFY(Option(otherPair)->isChecked());
+    }
+
+    void colorPicker()
+    {
+        frmSettings& w = Open();
+        Button("cmdDefaults")->click();
+        m_platform->colorAnswers = {255, std::nullopt, 16711680};
+        w.cmdChartColor_Click();
+        QCOMPARE(ColorOfButton("cmdChartColor"), 255);
+        QCOMPARE(Button("cmdChartColor")->HoverFaceColor(), Button("cmdChartColor")->FaceColor());
+        w.cmdPlotColor_Click(); // cancelled
+        QCOMPARE(ColorOfButton("cmdPlotColor"), 11954481);
+        Button("cmdGridColor")->click();
+        QCOMPARE(ColorOfButton("cmdGridColor"), 16711680);
+        QCOMPARE(Button("cmdGridColor")->HoverFaceColor(), Button("cmdGridColor")->FaceColor());
+        QCOMPARE(m_platform->colorRequests.size(), std::size_t(3));
+        QVERIFY(!QFile::exists(SettingsPath()));
+        QVERIFY(m_platform->messages.empty());
+    }
+
+    void saveWritesTheControls_data()
+    {
+        QTest::addColumn<bool>("alarmOn");
+        QTest::addColumn<QByteArray>("alarmLine");
+        QTest::newRow("alarm on") << true << QByteArray("On");
+        QTest::newRow("alarm off") << false << QByteArray("Off");
+    }
+    void saveWritesTheControls()
+    {
+        QFETCH(bool, alarmOn);
+        QFETCH(QByteArray, alarmLine);
+        frmSettings& w = Open();
+        Button("cmdDefaults")->click();
+        Edit("txtChartTitle")->setText(QStringLiteral("  Lab 3  "));
+        Option("optSI")->click();
+        if (alarmOn)
+            Button("cmdAlarmOnOff")->click();
+        Option("optmRh")->click();
+        Edit("txtAlarm")->setText(QStringLiteral("1..5"));
+        m_platform->colorAnswers = {65280};
+        w.cmdPlotColor_Click();
+
+        std::size_t messagesAtSaved = 0;
+        connect(&w, &frmSettings::Saved, this, [&] { messagesAtSaved = m_platform->messages.size(); });
+        QSignalSpy saved(&w, &frmSettings::Saved);
+        Button("cmdSave")->click();
+
+        QCOMPARE(SettingsBytes(),
+                 Lines({"[ChartTitle]", "  Lab 3  ", "[UnitOptions]", "SI", "[Alarm]", alarmLine, "mRh", "1..5",
+                        "[ChartColor]", " 14737632 ", "[PlotColor]", " 65280 ", "[GridColor]", " 0 "}));
+        QCOMPARE(m_platform->messages.size(), std::size_t(1));
+        const FakePlatform::ShownMessage& message = m_platform->messages.front();
+        QCOMPARE(message.text, QStringLiteral("Settings saved."));
+        QCOMPARE(message.title, QStringLiteral("Success"));
+        QCOMPARE(message.icon, MessageIcon::Information);
+        QCOMPARE(message.buttons, MessageButtons::Ok);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(messagesAtSaved, std::size_t(1)); // the reload comes after the confirmation
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_window.isNull());
+    }
+
+    void saveThenReopenShowsWhatWasSaved()
+    {
+        QStringList saved;
+        {
+            frmSettings& w = Open();
+            Edit("txtChartTitle")->setText(QStringLiteral("\"West\" lab, room 3"));
+            Option("optStandardUS")->click();
+            Button("cmdAlarmOnOff")->click(); // without a file the dialog opened with the alarm on
+            Option("optCPS")->click();
+            Edit("txtAlarm")->setText(QStringLiteral("50"));
+            m_platform->colorAnswers = {1, 2, 3};
+            w.cmdChartColor_Click();
+            w.cmdPlotColor_Click();
+            w.cmdGridColor_Click();
+            saved = Snapshot();
+            w.cmdSave_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(m_window.isNull());
+        }
+        Open();
+        QStringList reopened = Snapshot();
+        // The title's double quotes do not survive; everything else does.
+        QCOMPARE(reopened.takeFirst(), QStringLiteral("West lab, room 3"));
+        saved.removeFirst();
+        QCOMPARE(reopened, saved);
+    }
+
+    // A threshold with blanks (a hand-edited file) shows trimmed and saves trimmed.
+    void thresholdTrimmedOnTheWayThrough()
+    {
+        QVERIFY(PutSettings(Lines({"", "T", "", "SI", "", "On", "CPS", "  5 ", "", "1", "", "2", "", "3"})));
+        frmSettings& w = Open();
+        w.cmdSave_Click();
+        QVERIFY(SettingsBytes().contains("\r\nCPS\r\n5\r\n"));
+    }
+
+    // When the file cannot be written nothing claims it was: an error names the
+    // file, the dialog stays open with the user's values, no reload.
+    void saveFailure_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("missing directory") << "missing";
+        QTest::newRow("read-only directory") << "read-only";
+    }
+    void saveFailure()
+    {
+        QFETCH(QString, how);
+        const QByteArray before = Fixture("Defaults.INI");
+        if (how == u"missing") {
+            m_platform->subdirectory = QStringLiteral("gone");
+        } else {
+            if (geteuid() == 0)
+                QSKIP("permissions do not stop root");
+            QVERIFY(PutSettings(before));
+            QVERIFY(QFile::setPermissions(m_platform->ProgramDirectory(),
+                                          QFile::ReadOwner | QFile::ExeOwner));
+        }
+        frmSettings& w = Open();
+        QSignalSpy saved(&w, &frmSettings::Saved);
+        Edit("txtChartTitle")->setText(QStringLiteral("New title"));
+        w.cmdSave_Click();
+        QFile::setPermissions(m_platform->ProgramDirectory(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(m_platform->messages.size(), std::size_t(1));
+        const FakePlatform::ShownMessage& message = m_platform->messages.front();
+        QCOMPARE(message.title, QStringLiteral("Error"));
+        QCOMPARE(message.icon, MessageIcon::Critical);
+        QVERIFY2(message.text.contains(QDir::toNativeSeparators(SettingsPath())), qPrintable(message.text));
+        QCOMPARE(saved.count(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_window.isNull());
+        QVERIFY(w.isVisible());
+        QCOMPARE(Edit("txtChartTitle")->text(), QStringLiteral("New title"));
+        if (how == u"read-only")
+            QCOMPARE(SettingsBytes(), before);
+    }
+
+    void showOneBringsTheOpenWindowBack()
+    {
+        QPointer<frmSettings> open;
+        QWidget owner;
+        frmSettings* first = frmSettings::ShowOne(open, *m_platform, &owner);
+        QVERIFY(first != nullptr);
+        QCOMPARE(open.data(), first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->parentWidget(), &owner);
+        first->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("typed"));
+        QVERIFY(PutSettings(Fixture("Defaults.INI")));
+        first->showMinimized();
+
+        QCOMPARE(frmSettings::ShowOne(open, *m_platform, &owner), first);
+        QVERIFY(!first->isMinimized());
+        QCOMPARE(first->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->text(), QStringLiteral("typed"));
+
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(open.isNull());
+        frmSettings* second = frmSettings::ShowOne(open, *m_platform, &owner);
+        QCOMPARE(second->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->text(),
+                 QStringLiteral("Halvik - Radiation Monitor"));
+        delete second;
+    }
+
+private:
+    frmSettings& Open()
+    {
+        delete m_window.data();
+        m_window = new frmSettings(*m_platform);
+        m_window->show();
+        return *m_window;
+    }
+    template <typename T>
+    T* Find(const QString& name) const
+    {
+        T* child = m_window->findChild<T*>(name);
+        if (child == nullptr)
+            qFatal("no control %s", qPrintable(name));
+        return child;
+    }
+    HoverButton* Button(const char* name) const { return Find<HoverButton>(QLatin1String(name)); }
+    QRadioButton* Option(const QString& name) const { return Find<QRadioButton>(name); }
+    QRadioButton* Option(const char* name) const { return Find<QRadioButton>(QLatin1String(name)); }
+    QLabel* Label(const QString& name) const { return Find<QLabel>(name); }
+    QLabel* Label(const char* name) const { return Find<QLabel>(QLatin1String(name)); }
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(QLatin1String(name)); }
+
+    int ColorOfButton(const char* name) const
+    {
+        const QColor c = Button(name)->FaceColor();
+        return c.red() | (c.green() << 8) | (c.blue() << 16);
+    }
+    void SetColors(frmSettings& w, const int (&colors)[3])
+    {
+        m_platform->colorAnswers = {colors[0], colors[1], colors[2]};
+        w.cmdChartColor_Click();
+        w.cmdPlotColor_Click();
+        w.cmdGridColor_Click();
+    }
+    // Everything the controls show.
+    QStringList Snapshot() const
+    {
+        return {Edit("txtChartTitle")->text(),
+                Option("optStandardUS")->isChecked() ? "US" : "SI",
+                Label("lblmRh")->text(),
+                Label("lblAlarm")->text(),
+                Button("cmdAlarmOnOff")->Caption(),
+                Option("optCPS")->isChecked() ? "CPS" : "mRh",
+                Edit("txtAlarm")->text(),
+                QString::number(ColorOfButton("cmdChartColor")),
+                QString::number(ColorOfButton("cmdPlotColor")),
+                QString::number(ColorOfButton("cmdGridColor"))};
+    }
+
+    QString SettingsPath() const { return SettingsFilePath(m_platform->ProgramDirectory()); }
+    bool PutSettings(const QByteArray& bytes) const
+    {
+        QFile file(SettingsPath());
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    QByteArray SettingsBytes() const
+    {
+        QFile file(SettingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    std::unique_ptr<Machine> m_platform;
+    QPointer<frmSettings> m_window;
+};
+
+QTEST_MAIN(tst_SettingsDialog)
+#include "tst_settingsdialog.moc"
