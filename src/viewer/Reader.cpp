@@ -70,8 +70,11 @@ Reader::~Reader() = default;
 Reader* Reader::Open(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& tempFileName,
                      QPointer<Reader>& open, QWidget* parent)
 {
-    if (!open)
+    if (!open) {
         open = new Reader(platform, data, fileDialog, tempFileName, parent);
+        open->show();
+        return open;
+    }
     if (open->isMinimized())
         open->showNormal();
     else

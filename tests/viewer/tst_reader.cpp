@@ -1,0 +1,578 @@
+// The viewer window on a pretend machine: start-up on the working file,
+// the opening scale, paging with buttons, keys and the slider, the chart
+// types, Load, Print, Exit and opening again.
+
+#include "RecordingFiles.h"
+#include "platform/fakes/FakePlatform.h"
+#include "viewer/NavigationButton.h"
+#include "viewer/Reader.h"
+#include "widgets/HoverButton.h"
+#include "widgets/WindowKit.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <map>
+
+using namespace halvik;
+using namespace halvik::testing;
+
+namespace {
+
+using Axis = Chart::Axis;
+
+// What the main window hands the viewer: the machine, the data that outlives
+// the window, the shared file dialog and the working recording.
+struct ViewerFixture {
+    ViewerFixture() { WriteWorking("1\r\n"); }
+    ~ViewerFixture() { delete window.data(); }
+
+    QString TempFileName() const { return platform.ProgramDirectory() + QStringLiteral("/Temp.Rdx"); }
+    QString PathOf(const QString& name) const { return platform.ProgramDirectory() + QLatin1Char('/') + name; }
+    void WriteWorking(const QByteArray& text) const
+    {
+        if (!WriteText(TempFileName(), text))
+            qFatal("cannot write the working file");
+    }
+    QString WriteFile(const QString& name, const QByteArray& text) const
+    {
+        const QString path = PathOf(name);
+        if (!WriteText(path, text))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    Reader& Open()
+    {
+        return *Reader::Open(platform, data, fileDialog, TempFileName(), window, nullptr);
+    }
+    Reader& w() { return *window; }
+
+    // The texts of chart rows first..last.
+    QStringList Rows(int first, int last)
+    {
+        QStringList texts;
+        for (int row = first; row <= last; ++row) {
+            w().Chart->SetRow(row);
+            texts << w().Chart->Data();
+        }
+        return texts;
+    }
+    QStringList AllRows() { return Rows(1, w().Chart->RowCount()); }
+
+    FakePlatform platform;
+    ViewerData data;
+    PlotFileDialog fileDialog;
+    QPointer<Reader> window;
+};
+
+// Closed windows are deleted later; this is later.
+void ProcessDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList Texts(int first, int last, const QString& suffix = QString())
+{
+    QStringList texts;
+    for (int i = first; i <= last; ++i)
+        texts << QString::number(i) + suffix;
+    return texts;
+}
+
+} // namespace
+
+class TestReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpOnAFreshWorkingFile()
+    {
+        ViewerFixture f;
+        Reader& w = f.Open();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + f.TempFileName() + QStringLiteral(")"));
+        QCOMPARE(f.data.DataFile(), f.TempFileName());
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts per Second"));
+        QCOMPARE(w.Chart->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Second"));
+        for (const Axis axis : {Axis::Primary, Axis::Secondary}) {
+            QVERIFY(w.Chart->AxisTitleVisible(axis));
+            QCOMPARE(w.Chart->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
+            QCOMPARE(w.Chart->AxisTitleFont(axis).pointSize(), 12);
+            QVERIFY(w.Chart->ValueScaleAutomatic(axis));
+            QCOMPARE(w.Chart->MajorDivisions(axis), 10);
+        }
+        QCOMPARE(w.Chart->AxisTitle(Axis::Category), QStringLiteral("1X Standard"));
+        QVERIFY(w.opt1X->isChecked());
+        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("0"));
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0"));
+        QCOMPARE(w.Chart->RowCount(), 60);
+        QCOMPARE(f.AllRows(), QStringList(60, QString()));
+        QVERIFY(w.Timer1->isActive());
+        QVERIFY(w.Timer1->isSingleShot());
+        QCOMPARE(w.Timer1->interval(), 50);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!w.isModal());
+    }
+
+    void controlsCanBeFoundByName()
+    {
+        ViewerFixture f;
+        Reader& w = f.Open();
+        const std::pair<QWidget*, const char*> named[] = {
+            {w.cmdFirst, "First"}, {w.cmdPrevious, "Previous"}, {w.cmdNext, "Next"}, {w.cmdLast, "Last"},
+            {w.txtCurrentPosition, "Position"}, {w.txtTotalPoints, "Total"}};
+        for (const auto& [widget, name] : named)
+            QCOMPARE(widget->accessibleName(), QLatin1String(name));
+        QVERIFY(w.txtCurrentPosition->isReadOnly());
+        QVERIFY(w.txtTotalPoints->isReadOnly());
+        const std::pair<QWidget*, const char*> captions[] = {
+            {w.cmdLoad, "Load"}, {w.cmdPrintChart, "Print"}, {w.cmdExit, "Exit"}, {w.lblSC, "Scale - Compression"},
+            {w.lblHalfX, ".5 X"}, {w.lbl1X, "1 X"}, {w.lbl60X, "60 X"}, {w.lbl3600X, "3600 X"},
+            {w.Label4, "Graph Type"}, {w.cmdLineChart, "Line Chart"}, {w.cmd3DLineChart, "3D Line Chart"},
+            {w.cmdBarChart, "Bar Chart"}, {w.cmd3DBarChart, "3D Bar Chart"}};
+        for (const auto& [widget, caption] : captions) {
+            const QString text = qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text()
+                                                               : qobject_cast<QAbstractButton*>(widget)->text();
+            QCOMPARE(text, QLatin1String(caption));
+        }
+        for (HoverButton* button : w.findChildren<HoverButton*>()) {
+            QCOMPARE(button->FaceColor(), QColor(138, 146, 166));
+            QCOMPARE(button->HoverFaceColor(), QColor(173, 173, 173));
+        }
+        QCOMPARE(w.Slider->minimum(), 0);
+        QCOMPARE(w.Slider->singleStep(), 1);
+        QCOMPARE(w.Slider->pageStep(), 5);
+    }
+
+    // The navigation glyphs point the way they move: the backward ones are
+    // the forward ones mirrored, and only First and Last carry a bar.
+    void navigationGlyphs()
+    {
+        using Glyph = NavigationButton::Glyph;
+        const QSize size(36, 30);
+        const auto image = [&](Glyph g) { return NavigationButton::GlyphImage(g, size, Qt::black); };
+        // Alike but for the edges' antialiasing.
+        const auto alike = [](const QImage& a, const QImage& b) {
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) > 96)
+                        return false;
+            return true;
+        };
+        QVERIFY(!alike(image(Glyph::FastForward), image(Glyph::SkipToEnd)));
+        QVERIFY(!alike(image(Glyph::FastForward), image(Glyph::Rewind)));
+        QVERIFY(alike(image(Glyph::Rewind), image(Glyph::FastForward).mirrored(true, false)));
+        QVERIFY(alike(image(Glyph::SkipToStart), image(Glyph::SkipToEnd).mirrored(true, false)));
+        const auto inked = [](const QImage& picture) {
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    count += qAlpha(picture.pixel(x, y)) > 128;
+            return count;
+        };
+        QVERIFY(inked(image(Glyph::FastForward)) > 40);
+        QVERIFY(inked(image(Glyph::SkipToEnd)) > inked(image(Glyph::FastForward)));
+    }
+
+    void opensAtAScaleByLength_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("span");
+
+        QTest::newRow("3598 at 1X") << 3598 << "opt1X" << "1X Standard" << "3598" << "0-60";
+        QTest::newRow("3599 at 60X") << 3599 << "opt60X" << "60X Compression" << "59" << "0-59";
+        QTest::newRow("86399 at 3600X") << 86399 << "opt3600X" << "3600X Compression" << "23" << "0-23";
+    }
+
+    void opensAtAScaleByLength()
+    {
+        QFETCH(int, records);
+        QFETCH(QString, option);
+        QFETCH(QString, title);
+        QFETCH(QString, total);
+        QFETCH(QString, span);
+
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(2, Values(records, [](int) { return 3.0; })));
+        Reader& w = f.Open();
+        QVERIFY(w.findChild<QRadioButton*>(option)->isChecked());
+        QCOMPARE(w.Chart->AxisTitle(Axis::Category), title);
+        QCOMPARE(w.txtTotalPoints->text(), total);
+        QCOMPARE(w.txtCurrentPosition->text(), span);
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+        QCOMPARE(w.Chart->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Minute"));
+        w.Chart->SetRow(1);
+        QCOMPARE(w.Chart->Data(), QStringLiteral("3"));
+    }
+
+    // Each action: "click NAME" presses a button or option, "label NAME"
+    // clicks a label, "key NAME" types a key on the slider, "step" clicks the
+    // slider's track, "slide N" drags it.
+    void navigation_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("span");
+        QTest::addColumn<QStringList>("rows"); // the filled rows, in order
+
+        QTest::newRow("first page") << QStringList{} << "0-60" << Texts(1, 60);
+        QTest::newRow("Next") << QStringList{"click cmdNext"} << "10-70" << Texts(11, 70);
+        QTest::newRow("Last") << QStringList{"click cmdLast"} << "40-100" << Texts(41, 100);
+        QTest::newRow("Previous after Last") << QStringList{"click cmdLast", "click cmdPrevious"} << "30-90"
+                                             << Texts(31, 90);
+        QTest::newRow("First after Last") << QStringList{"click cmdLast", "click cmdFirst"} << "0-60" << Texts(1, 60);
+        QTest::newRow("End key") << QStringList{"key End"} << "40-100" << Texts(41, 100);
+        QTest::newRow("Home key after End") << QStringList{"key End", "key Home"} << "0-60" << Texts(1, 60);
+        QTest::newRow("Page Down key") << QStringList{"key PageDown"} << "10-70" << Texts(11, 70);
+        QTest::newRow("Page Up key") << QStringList{"key PageDown", "key PageDown", "key PageUp"} << "10-70"
+                                     << Texts(11, 70);
+        QTest::newRow("Right arrow") << QStringList{"key Right"} << "1-61" << Texts(2, 61);
+        QTest::newRow("track click") << QStringList{"step"} << "5-65" << Texts(6, 65);
+        QTest::newRow("slider dragged") << QStringList{"slide 33"} << "33-93" << Texts(34, 93);
+        QTest::newRow(".5X by its label") << QStringList{"label lblHalfX"} << "0-30" << Texts(1, 30);
+        QTest::newRow(".5X Next, Last") << QStringList{"label lblHalfX", "click cmdNext", "slide 65", "click cmdNext"}
+                                        << "70-100" << Texts(71, 100);
+        QTest::newRow("60X by its label") << QStringList{"label lbl60X"} << "0-1" << QStringList{"30.5"};
+        QTest::newRow("3600X: nothing to draw") << QStringList{"click opt3600X"} << "0" << QStringList{};
+        QTest::newRow("scale change returns to the first page")
+            << QStringList{"click cmdLast", "click optHalfX", "click opt1X"} << "0-60" << Texts(1, 60);
+    }
+
+    void navigation()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(QString, span);
+        QFETCH(QStringList, rows);
+
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(100)));
+        Reader& w = f.Open();
+        for (const QString& action : actions) {
+            const QString verb = action.section(QLatin1Char(' '), 0, 0);
+            const QString name = action.section(QLatin1Char(' '), 1);
+            if (verb == QLatin1String("click")) {
+                auto* button = w.findChild<QAbstractButton*>(name);
+                QVERIFY2(button, qPrintable(name));
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (verb == QLatin1String("label")) {
+                auto* label = w.findChild<QLabel*>(name);
+                QVERIFY2(label, qPrintable(name));
+                QTest::mouseClick(label, Qt::LeftButton);
+            } else if (verb == QLatin1String("key")) {
+                const std::map<QString, Qt::Key> keys{{"Home", Qt::Key_Home},         {"End", Qt::Key_End},
+                                                      {"PageUp", Qt::Key_PageUp},     {"PageDown", Qt::Key_PageDown},
+                                                      {"Right", Qt::Key_Right}};
+                QTest::keyClick(w.Slider, keys.at(name));
+            } else if (verb == QLatin1String("step")) {
+                w.Slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            } else if (verb == QLatin1String("slide")) {
+                w.Slider->setValue(name.toInt());
+            } else {
+                QFAIL(qPrintable(action));
+            }
+        }
+        QCOMPARE(w.txtCurrentPosition->text(), span);
+        const int rowCount = w.Chart->RowCount();
+        QStringList expected = rows;
+        while (expected.size() < rowCount)
+            expected << QString();
+        QCOMPARE(f.AllRows(), expected);
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Second"));
+    }
+
+    // A press that leaves the position where it is draws nothing.
+    void pressesThatStayDrawNothing_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("setUp"); // "last" moves to the end first
+        QTest::addColumn<QString>("press");
+
+        QTest::newRow("First at 0") << 100 << "" << "cmdFirst";
+        QTest::newRow("Previous at 0") << 100 << "" << "cmdPrevious";
+        QTest::newRow("Next at the end") << 100 << "last" << "cmdNext";
+        QTest::newRow("Last at the end") << 100 << "last" << "cmdLast";
+        QTest::newRow("Next on a short file") << 45 << "" << "cmdNext";
+        QTest::newRow("Last on a short file") << 45 << "" << "cmdLast";
+    }
+
+    void pressesThatStayDrawNothing()
+    {
+        QFETCH(int, records);
+        QFETCH(QString, setUp);
+        QFETCH(QString, press);
+
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(records)));
+        Reader& w = f.Open();
+        if (setUp == QLatin1String("last"))
+            w.cmdLast_Click();
+        const QString span = w.txtCurrentPosition->text();
+        QSignalSpy drawn(w.Chart, &Chart::DataChanged);
+        QTest::mouseClick(w.findChild<QAbstractButton*>(press), Qt::LeftButton);
+        QCOMPARE(drawn.count(), 0);
+        QCOMPARE(w.txtCurrentPosition->text(), span);
+    }
+
+    // Nothing pages a file without records: the chart and the span keep
+    // what they showed.
+    void noRecordsNothingMoves()
+    {
+        ViewerFixture f;
+        Reader& w = f.Open();
+        QSignalSpy drawn(w.Chart, &Chart::DataChanged);
+        w.cmdNext_Click();
+        w.cmdLast_Click();
+        w.cmdPrevious_Click();
+        w.cmdFirst_Click();
+        w.Slider->setValue(3);
+        w.Timer1_Timer();
+        QTest::keyClick(w.Slider, Qt::Key_End);
+        QCOMPARE(drawn.count(), 0);
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0"));
+        QCOMPARE(w.Slider->value(), 0);
+    }
+
+    void chartTypes_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("titleSize");
+
+        QTest::newRow("3D bar to line") << "cmd3DBarChart" << "cmdLineChart" << int(Chart::Type::Line2D) << 12;
+        QTest::newRow("line to 3D line") << "cmdLineChart" << "cmd3DLineChart" << int(Chart::Type::Line3D) << 16;
+        QTest::newRow("3D line to bar") << "cmd3DLineChart" << "cmdBarChart" << int(Chart::Type::Bar2D) << 12;
+        QTest::newRow("bar to 3D bar") << "cmdBarChart" << "cmd3DBarChart" << int(Chart::Type::Bar3D) << 16;
+    }
+
+    void chartTypes()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QFETCH(int, type);
+        QFETCH(int, titleSize);
+
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(3, Numbered(100)));
+        Reader& w = f.Open();
+        QTest::mouseClick(w.findChild<QAbstractButton*>(before), Qt::LeftButton);
+        w.optHalfX->setChecked(true);
+        w.cmdNext_Click();
+        const QStringList rows = f.AllRows();
+        const QString span = w.txtCurrentPosition->text();
+        QTest::mouseClick(w.findChild<QAbstractButton*>(button), Qt::LeftButton);
+        QCOMPARE(int(w.Chart->ChartType()), type);
+        for (const Axis axis : {Axis::Category, Axis::Primary, Axis::Secondary}) {
+            QCOMPARE(w.Chart->AxisTitleFont(axis).pointSize(), titleSize);
+            QCOMPARE(w.Chart->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
+        }
+        QCOMPARE(f.AllRows(), rows);
+        QCOMPARE(w.txtCurrentPosition->text(), span);
+        QVERIFY(w.optHalfX->isChecked());
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Hour"));
+    }
+
+    void loadCancelledChangesNothing()
+    {
+        ViewerFixture f;
+        const QString chosen = f.WriteFile(QStringLiteral("chosen.Rdx"), RecordingText(1, Numbered(100)));
+        Reader& w = f.Open();
+        f.platform.openFileAnswers = {chosen, std::nullopt};
+        w.cmdLoad_Click();
+        w.cmdNext_Click();
+        const QString caption = w.windowTitle();
+        const QStringList rows = f.AllRows();
+
+        w.cmdLoad_Click();
+        QCOMPARE(f.platform.openFileRequests.size(), std::size_t(2));
+        QCOMPARE(f.platform.openFileRequests[0].filter, PlotFileDialog::Filter());
+        QCOMPARE(f.platform.openFileRequests[1].filter, PlotFileDialog::Filter());
+        QCOMPARE(f.platform.openFileRequests[1].initialFileName, chosen);
+        QCOMPARE(f.data.DataFile(), chosen);
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(f.data.NumPoints(), 100);
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("10-70"));
+        QCOMPARE(f.AllRows(), rows);
+    }
+
+    void loadReplacesTheRecording()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(3600)));
+        Reader& w = f.Open();
+        QVERIFY(w.opt60X->isChecked());
+        const QString chosen = f.WriteFile(QStringLiteral("day.Rdx"), RecordingText(4, Numbered(100)));
+        f.platform.openFileAnswers = {chosen};
+        QTest::mouseClick(w.cmdLoad, Qt::LeftButton);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + chosen + QStringLiteral(")"));
+        QCOMPARE(f.fileDialog.LastFileName(), chosen);
+        QVERIFY(w.opt1X->isChecked());
+        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("100"));
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-60"));
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Day"));
+        QCOMPARE(w.Chart->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Day"));
+        QCOMPARE(w.Chart->RowCount(), 60);
+        QVERIFY(w.Timer1->isActive());
+    }
+
+    // A file that cannot be opened shows the recording held from its first
+    // page again; only the name changes.
+    void loadUnreadableShowsThePreviousAgain()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(2, Numbered(100)));
+        Reader& w = f.Open();
+        w.cmdLast_Click();
+        w.optHalfX->setChecked(true);
+        const QString caption = w.windowTitle();
+        const QString missing = f.PathOf(QStringLiteral("gone.Rdx"));
+        f.platform.openFileAnswers = {missing};
+        w.cmdLoad_Click();
+        QCOMPARE(f.data.DataFile(), missing);
+        QCOMPARE(w.windowTitle(), caption);
+        QVERIFY(w.opt1X->isChecked());
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-60"));
+        QCOMPARE(f.AllRows(), Texts(1, 60));
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+    }
+
+    // A file without records names itself, and the chart keeps what it showed.
+    void loadWithoutRecordsKeepsTheChart()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(2, Numbered(100)));
+        Reader& w = f.Open();
+        w.cmdNext_Click();
+        const QString empty = f.WriteFile(QStringLiteral("empty.Rdx"), "3\r\n");
+        f.platform.openFileAnswers = {empty};
+        w.cmdLoad_Click();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + empty + QStringLiteral(")"));
+        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("0"));
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("10-70"));
+        QCOMPARE(f.AllRows(), Texts(11, 70));
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+    }
+
+    void droppedFileLoads()
+    {
+        ViewerFixture f;
+        Reader& w = f.Open();
+        const QString dropped = f.WriteFile(QStringLiteral("dropped.Rdx"), RecordingText(1, Numbered(45)));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &drop);
+        QCOMPARE(f.data.DataFile(), dropped);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + dropped + QStringLiteral(")"));
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-45"));
+    }
+
+    void exitThenOpenLoadsTheWorkingFileAfresh()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(100)));
+        Reader* first = &f.Open();
+        first->cmd3DBarChart_Click();
+        first->cmdNext_Click();
+        QTest::mouseClick(first->cmdExit, Qt::LeftButton);
+        ProcessDeletes();
+        QVERIFY(!f.window);
+        QCOMPARE(f.data.NumPoints(), 100); // the data outlives the window
+
+        f.WriteWorking(RecordingText(2, Numbered(45)));
+        Reader& w = f.Open();
+        QCOMPARE(f.data.NumPoints(), 45);
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-45"));
+        QCOMPARE(w.Chart->ChartType(), Chart::Type::Line2D);
+        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+        QVERIFY(w.isVisible());
+    }
+
+    void titleBarCloseKeepsTheData()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(100)));
+        f.Open();
+        QVERIFY(f.w().close());
+        ProcessDeletes();
+        QVERIFY(!f.window);
+        QCOMPARE(f.data.NumPoints(), 100);
+        QCOMPARE(f.data.DataFile(), f.TempFileName());
+    }
+
+    void openWhileOpenRaisesWithoutLoading()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(100)));
+        Reader* first = &f.Open();
+        first->cmdNext_Click();
+        f.WriteWorking(RecordingText(1, Numbered(45)));
+        Reader* second = &f.Open();
+        QCOMPARE(second, first);
+        QCOMPARE(f.data.NumPoints(), 100);
+        QCOMPARE(second->txtCurrentPosition->text(), QStringLiteral("10-70"));
+    }
+
+    void printCancelledLeavesThePictureOnTheClipboard()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(100)));
+        Reader& w = f.Open();
+        w.resize(w.size());
+        f.platform.printerAnswers = {std::nullopt};
+        QTest::mouseClick(w.cmdPrintChart, Qt::LeftButton);
+        QCOMPARE(f.platform.printerDialogs, 1);
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        const QImage copied = f.platform.ClipboardImage();
+        QCOMPARE(copied.size(), w.Chart->size());
+        // The copy has no backdrop colour; the window's chart keeps its own.
+        const QColor backdrop = w.Chart->Color(Chart::ColorPart::Backdrop);
+        QVERIFY(copied.pixelColor(2, 2) != backdrop);
+        QVERIFY(w.Chart->BackdropFill());
+        QCOMPARE(w.Chart->Picture().pixelColor(2, 2), backdrop);
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-60"));
+    }
+
+    void printGoesToThePrinter()
+    {
+        ViewerFixture f;
+        f.WriteWorking(RecordingText(1, Numbered(100)));
+        Reader& w = f.Open();
+        const QString pdf = f.PathOf(QStringLiteral("chart.pdf"));
+        f.platform.printerAnswers = {pdf};
+        w.cmdPrintChart_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QFile printed(pdf);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.readAll().startsWith("%PDF-"));
+    }
+
+    // A printer that cannot start ends the command without a word.
+    void printerErrorIsQuiet()
+    {
+        ViewerFixture f;
+        Reader& w = f.Open();
+        f.platform.printerAnswers = {f.PathOf(QStringLiteral("no such folder/chart.pdf"))};
+        w.cmdPrintChart_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QVERIFY(!f.platform.ClipboardImage().isNull());
+    }
+};
+
+QTEST_MAIN(TestReader)
+#include "tst_reader.moc"

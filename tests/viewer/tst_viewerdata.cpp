@@ -1,0 +1,275 @@
+// Loading a recording into the viewer's data: the record count, the time
+// mode, the minute and hour series, the opening scale, and what a failed or
+// odd load leaves behind.
+
+#include "RecordingFiles.h"
+#include "viewer/ViewerData.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace halvik;
+using namespace halvik::testing;
+
+namespace {
+
+QList<double> ToList(std::span<const double> values)
+{
+    return QList<double>(values.begin(), values.end());
+}
+
+} // namespace
+
+class TestViewerData : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString PathOf(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    // Loads `text` from a file of its own into `data`.
+    ViewerData::LoadOutcome Load(ViewerData& data, const char* name, const QByteArray& text)
+    {
+        const QString path = PathOf(name);
+        if (!WriteText(path, text))
+            qFatal("cannot write %s", qPrintable(path));
+        data.SetDataFile(path);
+        return data.LoadDataFile();
+    }
+
+    // A Minute recording of 7200 records whose minute k averages to k.
+    ViewerData::LoadOutcome LoadHourLong(ViewerData& data)
+    {
+        return Load(data, "previous.Rdx", RecordingText(2, Values(7200, [](int i) { return double((i - 1) / 60); })));
+    }
+
+private slots:
+    void series_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<QList<double>>("minuteStart"); // the first minute entries
+        QTest::addColumn<QList<double>>("hourEntries");
+        QTest::addColumn<int>("openingScale");
+
+        // Short of a minute, the sum is still divided by 60, not by the count.
+        QTest::newRow("59 ones: one minute of 59/60")
+            << Values(59, [](int) { return 1.0; }) << 1 << 0 << QList<double>{0.983} << QList<double>{}
+            << int(ViewerData::k1X);
+        QTest::newRow("60 records: their average") << Numbered(60) << 1 << 0 << QList<double>{30.5}
+                                                   << QList<double>{} << int(ViewerData::k1X);
+        // 3.75 / 60 is 0.0625 exactly: the half goes to the even digit.
+        QTest::newRow("average on a half rounds to even")
+            << Values(60, [](int i) { return i == 1 ? 3.75 : 0.0; }) << 1 << 0 << QList<double>{0.062}
+            << QList<double>{} << int(ViewerData::k1X);
+        QTest::newRow("11.25 / 60 rounds up to even")
+            << Values(60, [](int i) { return i == 1 ? 11.25 : 0.0; }) << 1 << 0 << QList<double>{0.188}
+            << QList<double>{} << int(ViewerData::k1X);
+        // Records after the last whole minute enter no minute entry.
+        QTest::newRow("61 records: the 61st is left out")
+            << Values(61, [](int i) { return i == 61 ? 6000.0 : 1.0; }) << 1 << 0 << QList<double>{1.0}
+            << QList<double>{} << int(ViewerData::k1X);
+        QTest::newRow("7200 records: two hours")
+            << Values(7200, [](int i) { return double((i - 1) / 60); }) << 120 << 2
+            << QList<double>{0, 1, 2, 3} << QList<double>{29.5, 89.5} << int(ViewerData::k60X);
+        QTest::newRow("3598 records open at 1X")
+            << Numbered(3598) << 59 << 0 << QList<double>{30.5, 90.5} << QList<double>{} << int(ViewerData::k1X);
+        QTest::newRow("3599 records open at 60X")
+            << Numbered(3599) << 59 << 0 << QList<double>{30.5} << QList<double>{} << int(ViewerData::k60X);
+        QTest::newRow("86398 records open at 60X")
+            << Values(86398, [](int) { return 2.0; }) << 1439 << 23 << QList<double>{2.0} << QList<double>{2, 2}
+            << int(ViewerData::k60X);
+        QTest::newRow("86399 records open at 3600X")
+            << Values(86399, [](int) { return 2.0; }) << 1439 << 23 << QList<double>{2.0} << QList<double>{2, 2}
+            << int(ViewerData::k3600X);
+    }
+
+    void series()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, minutes);
+        QFETCH(int, hours);
+        QFETCH(QList<double>, minuteStart);
+        QFETCH(QList<double>, hourEntries);
+        QFETCH(int, openingScale);
+
+        ViewerData data;
+        const auto outcome = Load(data, "series.Rdx", RecordingText(1, values));
+        QVERIFY(outcome.read);
+        QCOMPARE(outcome.valueAxisTitle, std::optional<QString>(QStringLiteral("Counts Per Second")));
+        QCOMPARE(data.NumPoints(), values.size());
+        QCOMPARE(ToList(data.RecordPoints()), values);
+        QCOMPARE(data.FileTimeMode(), 1);
+        QCOMPARE(data.NumMinutes(), minutes);
+        QCOMPARE(qsizetype(data.MinutePoints().size()), minutes);
+        QCOMPARE(ToList(data.MinutePoints().first(std::size_t(minuteStart.size()))), minuteStart);
+        QCOMPARE(data.NumHours(), hours);
+        QCOMPARE(ToList(data.HourPoints()).mid(0, hourEntries.size()), hourEntries);
+        QCOMPARE(qsizetype(data.HourPoints().size()), hours);
+        QCOMPARE(int(data.ScalesAfterLoad().back()), openingScale);
+        QCOMPARE(int(data.ScalesAfterLoad().front()), int(ViewerData::k1X));
+    }
+
+    void timeModeTitles_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("timeMode");
+        QTest::addColumn<QString>("title"); // "" when the titles stay
+
+        QTest::newRow("1 Second") << QByteArray("1") << 1 << QStringLiteral("Counts Per Second");
+        QTest::newRow("2 Minute") << QByteArray("2") << 2 << QStringLiteral("Counts Per Minute");
+        QTest::newRow("3 Hour") << QByteArray("3") << 3 << QStringLiteral("Counts Per Hour");
+        QTest::newRow("4 Day") << QByteArray("4") << 4 << QStringLiteral("Counts Per Day");
+        QTest::newRow("7 names none") << QByteArray("7") << 7 << QString();
+        QTest::newRow("2.5 rounds to even 2") << QByteArray("2.5") << 2 << QStringLiteral("Counts Per Minute");
+        QTest::newRow("3.5 rounds to even 4") << QByteArray("3.5") << 4 << QStringLiteral("Counts Per Day");
+        QTest::newRow("words read as 0") << QByteArray("Second") << 0 << QString();
+        // Far outside 16 bits: no time mode, and the load still completes.
+        QTest::newRow("1E10 names none") << QByteArray("1E10") << 0 << QString();
+    }
+
+    void timeModeTitles()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, timeMode);
+        QFETCH(QString, title);
+
+        ViewerData data;
+        const auto outcome = Load(data, "mode.Rdx", header + "\r\n5,.1\r\n7,.2\r\n");
+        QVERIFY(outcome.read);
+        QCOMPARE(data.FileTimeMode(), timeMode);
+        QCOMPARE(outcome.valueAxisTitle.value_or(QString()), title);
+        QCOMPARE(ToList(data.RecordPoints()), (QList<double>{5, 7}));
+        QCOMPARE(ToList(data.MinutePoints()), QList<double>{0.2});
+    }
+
+    void plainWordsReadAsZero()
+    {
+        ViewerData data;
+        const auto outcome = Load(data, "words.txt", "Dear reader,\r\nthese are,plain words\r\nand nothing,else\r\n");
+        QVERIFY(outcome.read);
+        QCOMPARE(data.NumPoints(), 2);
+        QCOMPARE(ToList(data.RecordPoints()), (QList<double>{0, 0}));
+        QCOMPARE(ToList(data.MinutePoints()), QList<double>{0});
+        QVERIFY(!outcome.valueAxisTitle);
+    }
+
+    // A file that cannot be opened changes nothing but the name.
+    void unreadableFileKeepsPreviousData_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << QStringLiteral("missing.Rdx");
+        QTest::newRow("a folder") << QStringLiteral(".");
+    }
+
+    void unreadableFileKeepsPreviousData()
+    {
+        QFETCH(QString, name);
+        ViewerData data;
+        QVERIFY(LoadHourLong(data).read);
+
+        const QString path = m_dir.filePath(name);
+        data.SetDataFile(path);
+        const auto outcome = data.LoadDataFile();
+        QVERIFY(!outcome.read);
+        QVERIFY(!outcome.valueAxisTitle);
+        QCOMPARE(data.DataFile(), path);
+        QCOMPARE(data.NumPoints(), 7200);
+        QCOMPARE(data.RecordPoints().size(), std::size_t(7200));
+        QCOMPARE(data.FileTimeMode(), 2);
+        QCOMPARE(data.NumMinutes(), 120);
+        QCOMPARE(data.MinutePoints()[119], 119.0);
+        QCOMPARE(data.NumHours(), 2);
+        QCOMPARE(data.ScalesAfterLoad().back(), ViewerData::k60X);
+    }
+
+    // A file without records names itself but keeps the titles, the time
+    // mode and the series of the previous load; nothing is drawn from it.
+    void noRecordsKeepsTitlesAndSeries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a fresh working file") << QByteArray("3\r\n");
+        QTest::newRow("an empty file") << QByteArray();
+    }
+
+    void noRecordsKeepsTitlesAndSeries()
+    {
+        QFETCH(QByteArray, text);
+        ViewerData data;
+        QVERIFY(LoadHourLong(data).read);
+
+        const auto outcome = Load(data, "empty.Rdx", text);
+        QVERIFY(outcome.read);
+        QVERIFY(!outcome.valueAxisTitle);
+        QCOMPARE(data.NumPoints(), 0);
+        QVERIFY(data.RecordPoints().empty());
+        QCOMPARE(data.FileTimeMode(), 2);
+        QCOMPARE(data.NumMinutes(), 120);
+        QCOMPARE(data.MinutePoints().size(), std::size_t(120));
+        QCOMPARE(data.NumHours(), 2);
+        QCOMPARE(data.ScalesAfterLoad(), std::vector<std::int16_t>{ViewerData::k1X});
+        QCOMPARE(data.SetUpScale(ViewerData::k1X)->total, 0);
+        QVERIFY(!data.PageAt(0));
+    }
+
+    // The last line holds a value without its dose: the reading pass meets
+    // the end of the file after that value. The records read are the
+    // recording, with its own time mode and series; nothing of the previous
+    // file is left beside them.
+    void endOfFileInReadingPass_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<double>>("minutes");
+
+        QTest::newRow("F = 4: two records") << QByteArray("3\r\n5,.1\r\n7") << QList<double>{5, 7}
+                                            << QList<double>{0.2};
+        QTest::newRow("F = 4 with a line end") << QByteArray("3\r\n5,.1\r\n7\r\n") << QList<double>{5, 7}
+                                               << QList<double>{0.2};
+        // 3599 records and a lone value: F = 7200, N = 3599.5 rounded to even.
+        const QList<double> ones = Values(3599, [](int) { return 1.0; });
+        QTest::newRow("an hour, the last dose missing")
+            << RecordingText(3, ones) + "1" << ones + QList<double>{1} << Values(60, [](int) { return 1.0; });
+    }
+
+    void endOfFileInReadingPass()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<double>, values);
+        QFETCH(QList<double>, minutes);
+
+        ViewerData data;
+        QVERIFY(LoadHourLong(data).read);
+        const auto outcome = Load(data, "short.Rdx", text);
+        QVERIFY(outcome.read);
+        QCOMPARE(outcome.valueAxisTitle, std::optional<QString>(QStringLiteral("Counts Per Hour")));
+        QCOMPARE(data.FileTimeMode(), 3);
+        QCOMPARE(data.NumPoints(), values.size());
+        QCOMPARE(ToList(data.RecordPoints()), values);
+        QCOMPARE(ToList(data.MinutePoints()), minutes);
+        QCOMPARE(data.NumMinutes(), minutes.size());
+        QCOMPARE(data.NumHours(), minutes.size() / 60);
+    }
+
+    // Loading again replaces everything, also with a shorter recording.
+    void reloadReplaces()
+    {
+        ViewerData data;
+        QVERIFY(LoadHourLong(data).read);
+        QVERIFY(Load(data, "short.Rdx", RecordingText(4, Numbered(3))).read);
+        QCOMPARE(data.NumPoints(), 3);
+        QCOMPARE(ToList(data.RecordPoints()), (QList<double>{1, 2, 3}));
+        QCOMPARE(data.FileTimeMode(), 4);
+        QCOMPARE(data.NumMinutes(), 1);
+        QCOMPARE(ToList(data.MinutePoints()), QList<double>{0.1});
+        QCOMPARE(data.NumHours(), 0);
+        QVERIFY(data.HourPoints().empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestViewerData)
+#include "tst_viewerdata.moc"
