@@ -8,6 +8,7 @@
 #include "viewer/Reader.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace halvik;
