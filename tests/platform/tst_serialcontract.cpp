@@ -163,7 +163,8 @@ void tst_SerialContract::contract_data()
         {"bytes sent before opening are not delivered", "send:2c012c open=true count=0 send:0500 input=0500"},
         {"reopening starts a new stream",
          "open=true send:2c0107 close=true open=true conn?=2 send:0500 count=2 input=0500"},
-        {"a lone byte waits for its partner", "open=true send:05 count=0 input= wait:2 send:00 count=2 input=0500"},
+        {"a lone byte waits for its partner",
+         "open=true send:05 count=0 input= wait:2 send:00 count=2 input=0500"},
         {"a stray byte is dropped", "open=true send:07 wait:1000 send:0500 count=2 input=0500"},
         {"the device goes away",
          "open=true send:0700 input=0700 lost?=false unplug lost?=true open?=true count=none input=none "
@@ -218,7 +219,8 @@ void tst_SerialContract::contract()
         else {
             answers = false;
             if (name == QLatin1String("send") || name == QLatin1String("send2"))
-                QVERIFY2(rig->Send(name == QLatin1String("send") ? 1 : 2, QByteArray::fromHex(argument.toLatin1())),
+                QVERIFY2(rig->Send(name == QLatin1String("send") ? 1 : 2,
+                                   QByteArray::fromHex(argument.toLatin1())),
                          qPrintable(step));
             else if (name == QLatin1String("wait"))
                 rig->Wait(argument.toLongLong());

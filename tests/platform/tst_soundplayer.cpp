@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 using halvik::QtSoundPlayer;
@@ -86,6 +87,65 @@ std::optional<WavFile> ParseWav(const QByteArray& bytes)
     return wav;
 }
 
+// A wave file made to order: a format chunk (its length and fields as
+// given), optional chunks before the sound, and the sound itself.
+struct WavSpec {
+    quint16 encoding = 1; // PCM
+    quint16 channels = 1;
+    quint32 sampleRate = 22050;
+    quint16 bitsPerSample = 16;
+    quint32 formatSize = 16;
+    QByteArray before;          // whole chunks between the format and the sound
+    qsizetype soundBytes = 400; // -1: no sound chunk at all
+    bool soundFirst = false;    // the sound chunk before the format chunk
+};
+
+QByteArray Le(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>(value >> (8 * i) & 0xFF));
+    return out;
+}
+
+QByteArray Chunk(const char* id, const QByteArray& body)
+{
+    QByteArray chunk = QByteArray(id, 4) + Le(static_cast<quint32>(body.size()), 4) + body;
+    if (body.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+QByteArray MakeWav(const std::function<void(WavSpec&)>& change = {})
+{
+    WavSpec spec;
+    if (change)
+        change(spec);
+    const quint16 blockAlign = static_cast<quint16>(spec.channels * spec.bitsPerSample / 8);
+    QByteArray format = Le(spec.encoding, 2) + Le(spec.channels, 2) + Le(spec.sampleRate, 4)
+        + Le(spec.sampleRate * blockAlign, 4) + Le(blockAlign, 2) + Le(spec.bitsPerSample, 2);
+    if (spec.encoding == 0xFFFE) {
+        // Extension: its size, valid bits, channel mask, then the sub-format
+        // GUID, whose first two bytes are the plain tag (PCM).
+        format += Le(22, 2) + Le(spec.bitsPerSample, 2) + Le(4, 4) + Le(1, 2)
+            + QByteArray::fromHex("000000001000800000aa00389b71");
+    }
+    format = format.left(spec.formatSize);
+    QByteArray sound;
+    for (qsizetype i = 0; i < spec.soundBytes; ++i)
+        sound.append(static_cast<char>(i % 7 * 16));
+    const QByteArray soundChunk = spec.soundBytes < 0 ? QByteArray() : Chunk("data", sound);
+    const QByteArray body = spec.soundFirst ? soundChunk + Chunk("fmt ", format)
+                                            : Chunk("fmt ", format) + spec.before + soundChunk;
+    return "RIFF" + Le(static_cast<quint32>(4 + body.size()), 4) + "WAVE" + body;
+}
+
+QByteArray AlarmWavBytes()
+{
+    QFile file(QStringLiteral(HALVIK_ALARM_WAV));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_SoundPlayer : public QObject {
@@ -94,6 +154,8 @@ class tst_SoundPlayer : public QObject {
 private slots:
     void unusableFileIsSkipped_data();
     void unusableFileIsSkipped();
+    void playableFileIsOpened_data();
+    void playableFileIsOpened();
     void alarmWavIsShortAudiblePcm();
     void withoutAudioOutputNothingPlaysAndNothingIsLogged();
     void playsAlarmWavToItsEndAndRestarts();
@@ -114,6 +176,25 @@ void tst_SoundPlayer::unusableFileIsSkipped_data()
     QTest::newRow("text file") << "Alarm.Wav" << QString() << QByteArray("not a sound\r\n");
     QTest::newRow("header cut short") << "Alarm.Wav" << QString()
                                       << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+    QTest::newRow("a RIFF file that is no wave") << "Alarm.Wav" << QString()
+                                                 << QByteArray("RIFF\x04\x00\x00\x00AVI ", 12);
+    QTest::newRow("compressed sound") << "Alarm.Wav" << QString()
+        << MakeWav([](WavSpec& w) { w.encoding = 2; w.bitsPerSample = 4; });
+    QTest::newRow("24-bit float") << "Alarm.Wav" << QString()
+        << MakeWav([](WavSpec& w) { w.encoding = 3; w.bitsPerSample = 24; });
+    QTest::newRow("no channels") << "Alarm.Wav" << QString() << MakeWav([](WavSpec& w) { w.channels = 0; });
+    QTest::newRow("no sample rate") << "Alarm.Wav" << QString()
+        << MakeWav([](WavSpec& w) { w.sampleRate = 0; });
+    QTest::newRow("format chunk cut short") << "Alarm.Wav" << QString()
+        << MakeWav([](WavSpec& w) { w.formatSize = 12; });
+    QTest::newRow("no sound chunk") << "Alarm.Wav" << QString()
+        << MakeWav([](WavSpec& w) { w.soundBytes = -1; });
+    QTest::newRow("a sound chunk with no sound") << "Alarm.Wav" << QString()
+        << MakeWav([](WavSpec& w) { w.soundBytes = 0; });
+    QTest::newRow("sound before its format") << "Alarm.Wav" << QString()
+        << MakeWav([](WavSpec& w) { w.soundFirst = true; });
+    QTest::newRow("the alarm sound cut off before its sound")
+        << "Alarm.Wav" << QString() << AlarmWavBytes().left(44);
 }
 
 void tst_SoundPlayer::unusableFileIsSkipped()
@@ -134,17 +215,65 @@ void tst_SoundPlayer::unusableFileIsSkipped()
     }
 
     QtSoundPlayer player;
+    // Opening a file replaces whatever was open, also when it is refused.
+    if (!fileName.isNull()) {
+        player.Open(QStringLiteral(HALVIK_ALARM_WAV));
+        QVERIFY(!player.OpenFile().isEmpty());
+        player.Open(fileName);
+        QCOMPARE(player.OpenFile(), QString());
+    }
     // The alarm's restart sequence, twice: the second round meets whatever
     // state the first one left behind.
     for (int round = 0; round < 2; ++round) {
         player.Close();
         if (!fileName.isNull())
             player.Open(fileName);
+        // Refused by Open itself, with or without an audio output.
+        QCOMPARE(player.OpenFile(), QString());
         player.Play();
         // A broken file is only found out once it has been read, which
         // happens off the calling thread where an audio output exists.
         QTRY_VERIFY(!player.IsPlaying());
     }
+}
+
+void tst_SoundPlayer::playableFileIsOpened_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("the alarm sound") << AlarmWavBytes();
+    QTest::newRow("a chunk before the sound")
+        << MakeWav([](WavSpec& w) { w.before = Chunk("LIST", QByteArray("INFOISFT\x04\x00\x00\x00tool", 16)); });
+    QTest::newRow("8-bit stereo") << MakeWav([](WavSpec& w) { w.channels = 2; w.bitsPerSample = 8; });
+    QTest::newRow("32-bit float") << MakeWav([](WavSpec& w) { w.encoding = 3; w.bitsPerSample = 32; });
+    QTest::newRow("extensible 16-bit") << MakeWav([](WavSpec& w) { w.encoding = 0xFFFE; w.formatSize = 40; });
+    QTest::newRow("sound chunk longer than the file") << AlarmWavBytes().left(1000);
+}
+
+void tst_SoundPlayer::playableFileIsOpened()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const CurrentDirectory current(dir.path());
+    QFile file(dir.filePath(QStringLiteral("Alarm.Wav")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    QtSoundPlayer player;
+    player.Open(QStringLiteral("Alarm.Wav"));
+    QCOMPARE(player.OpenFile(), QFileInfo(file).absoluteFilePath());
+    player.Close();
+    QCOMPARE(player.OpenFile(), QString());
+    player.Open(QStringLiteral("Alarm.Wav"));
+    QCOMPARE(player.OpenFile(), QFileInfo(file).absoluteFilePath());
+
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("accepted; whether it is heard needs an audio output");
+    player.Play();
+    QVERIFY(player.IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!player.IsPlaying(), 20000);
 }
 
 void tst_SoundPlayer::alarmWavIsShortAudiblePcm()

@@ -16,6 +16,10 @@ namespace halvik {
 // a missing or unreadable file, a file that is not a wave file, and a machine
 // with no audio output at all (a server, a virtual machine, a headless test
 // run). The alarm panel must work the same with or without sound.
+//
+// Whether a file can be played is decided by Open, from the file alone, the
+// same with or without an audio output: QSoundEffect would find a broken file
+// out only later, on its loading thread, and only where there is a device.
 class QtSoundPlayer final : public SoundPlayer {
 public:
     QtSoundPlayer();
@@ -30,8 +34,14 @@ public:
     // Stops the sound and lets go of the file.
     void Close() override;
 
-    // A relative name is taken from the current directory.
+    // A relative name is taken from the current directory. Opens nothing
+    // unless the file is a wave file QSoundEffect can play: PCM of 8, 16 or
+    // 32 bits or 32-bit float, with some sound in it.
     void Open(const QString& fileName) override;
+
+    // The file the last Open accepted (absolute), empty when it refused the
+    // file or after Close.
+    [[nodiscard]] const QString& OpenFile() const { return m_openFile; }
 
     // Plays the open file from its beginning, once.
     void Play() override;
@@ -42,6 +52,7 @@ private:
     // Created on the first Open that finds an audio output: without one there
     // is nothing to play on, and QSoundEffect would only log its failure.
     std::unique_ptr<QSoundEffect> m_effect;
+    QString m_openFile;
     // A Play that arrived while the file was loading.
     bool m_playQueued = false;
 };
