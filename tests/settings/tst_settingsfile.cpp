@@ -1,3 +1,4 @@
+#include "common/FieldReader.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFileReader.h"
 #include "settings/SettingsLoad.h"
@@ -15,6 +16,7 @@ using namespace halvik;
 
 Q_DECLARE_METATYPE(halvik::SettingsLoad::Step)
 Q_DECLARE_METATYPE(halvik::SettingsRecord)
+Q_DECLARE_METATYPE(halvik::Settings)
 
 namespace {
 
@@ -246,6 +248,43 @@ private slots:
         const QString path = SettingsFilePath(Dir());
         QVERIFY(PutFile(path, bytes));
         QCOMPARE(ReadSettingsFields(path), expected);
+
+        // Settings and plot files split into fields alike.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::int64_t count = FieldReader(file).CountFields();
+        QCOMPARE(std::min<std::int64_t>(count, kSettingsFieldCount), expected.size());
+    }
+
+    // A Settings value written as a record reads back as itself.
+    void settingsRoundTrip_data()
+    {
+        QTest::addColumn<Settings>("settings");
+        QTest::newRow("defaults") << Settings{};
+        Settings s;
+        s.chartTitle = QStringLiteral("Lab 3, west");
+        s.unitSystem = QStringLiteral("SI");
+        s.alarmOn = true;
+        s.alarmUnit = QStringLiteral("mRh");
+        s.alarmThreshold = 0.125;
+        s.chartColor = 1;
+        s.plotColor = 16777215;
+        s.gridColor = 65280;
+        QTest::newRow("all changed") << s;
+        s.alarmThreshold = 1234567.5;
+        QTest::newRow("large threshold") << s;
+    }
+    void settingsRoundTrip()
+    {
+        QFETCH(Settings, settings);
+        const QString path = SettingsFilePath(Dir());
+        QVERIFY(WriteSettingsFile(path, SettingsRecord::From(settings)));
+        Settings other;
+        other.chartTitle = QStringLiteral("other");
+        other.alarmOn = !settings.alarmOn;
+        const SettingsLoad load = SettingsLoad::Read(path, other);
+        QVERIFY(load.Complete());
+        QVERIFY(load.settings == settings);
     }
 
     void missingFile()
