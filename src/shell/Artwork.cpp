@@ -130,7 +130,7 @@ QPixmap WindowBackground()
 QPixmap PanelBackground()
 {
     return CachedMetal(QStringLiteral("halvik-metal-panel"),
-                       {QColor(160, 174, 191), 6.0F, 2.0F, 12.0F, 0x5eed0002U});
+                       {QColor(174, 188, 205), 6.0F, 2.0F, 10.0F, 0x5eed0002U});
 }
 
 void PaintLogo(QPainter& painter, const QRectF& bounds)

@@ -53,7 +53,7 @@ void frmAbout::BuildControls()
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Halvik"));
-    setFixedSize(460, 344);
+    setFixedSize(460, 312);
     modGUIFix::SetBackgroundPicture(this, WindowBackground());
 
     adv = new QLabel(this);
@@ -69,10 +69,10 @@ void frmAbout::BuildControls()
     lblCopyRight = MakeShellLabel(this, "lblCopyRight", ShellFont(9, false), {166, 108, 276, 40},
                                   Qt::AlignLeft | Qt::AlignTop);
     Line2 = MakeShellLine(this, "Line2", {18, 160, 424, 3});
-    lblLegal = MakeShellLabel(this, "lblLegal", ShellFont(9, false), {18, 170, 424, 118},
+    lblLegal = MakeShellLabel(this, "lblLegal", ShellFont(9, false), {18, 170, 424, 100},
                               Qt::AlignLeft | Qt::AlignTop);
 
-    cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), {352, 302, 90, 28});
+    cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), {352, 272, 90, 28});
     cmdOK->setDefault(true);
     cmdOK->setFocus();
 }
@@ -92,11 +92,11 @@ void frmAbout::Form_Load()
 
     static const std::array<const char*, 6> legal{
         "Warning: this program is protected by copyright law",
-        "and by international treaties. Copying or distributing",
-        "it, or any part of it, without permission may result",
-        "in severe civil and criminal penalties, and anyone",
-        "who does so will be prosecuted to the fullest extent",
-        "the law allows.",
+        "and by international treaties.",
+        "Copying or distributing it, or any part of it, without",
+        "the permission of the rights holder may lead to severe",
+        "civil and criminal penalties, and anyone who does so",
+        "will be prosecuted to the fullest extent of the law.",
     };
     lblLegal->setText(QLatin1String(legal[0]));
     for (std::size_t i = 1; i < legal.size(); ++i)
