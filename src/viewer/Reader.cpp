@@ -200,6 +200,7 @@ void Reader::ConnectControls()
     onSelect(opt60X, &Reader::opt60X_Click);
     onSelect(opt3600X, &Reader::opt3600X_Click);
     connect(Timer1, &QTimer::timeout, this, &Reader::Timer1_Timer);
+    connect(Chart, &halvik::Chart::DataChanged, this, &Reader::FollowCountAxis);
 }
 
 // --------------------------------------------------------- start-up, load
@@ -266,6 +267,15 @@ void Reader::cmdLoad_Click()
         return;
     m_data.SetDataFile(*chosen);
     Load_Data();
+}
+
+void Reader::FollowCountAxis()
+{
+    // The right-hand axis repeats the count axis: it stays automatic, but it
+    // has no series of its own to scale to, and left alone it would read 0 to
+    // 1 beside counts in the tens. It takes the range the left one chose.
+    Chart->SetValueScale(halvik::Chart::Axis::Secondary, true, Chart->ValueMinimum(halvik::Chart::Axis::Primary),
+                         Chart->ValueMaximum(halvik::Chart::Axis::Primary), 10);
 }
 
 void Reader::SetValueAxisTitles(const QString& title)

@@ -89,6 +89,7 @@ private:
     void SelectScale(std::int16_t scaleMode);
     void ApplyChartType(halvik::Chart::Type type, int axisTitleSize);
     void SetValueAxisTitles(const QString& title);
+    void FollowCountAxis();
     [[nodiscard]] bool NavigationKey(int key);
     [[nodiscard]] QRadioButton* OptionFor(std::int16_t scaleMode) const;
 

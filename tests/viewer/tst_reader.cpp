@@ -290,6 +290,10 @@ private slots:
             expected << QString();
         QCOMPARE(f.AllRows(), expected);
         QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Second"));
+        // The right-hand axis repeats the counts' range, staying automatic.
+        QVERIFY(w.Chart->ValueScaleAutomatic(Axis::Secondary));
+        QCOMPARE(w.Chart->ValueMaximum(Axis::Secondary), w.Chart->ValueMaximum(Axis::Primary));
+        QCOMPARE(w.Chart->ValueMinimum(Axis::Secondary), w.Chart->ValueMinimum(Axis::Primary));
     }
 
     // A press that leaves the position where it is draws nothing.
