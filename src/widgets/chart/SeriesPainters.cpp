@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace halvik {
 
@@ -21,13 +20,16 @@ double BarHalfWidth(const ChartLayout& layout)
     return std::max(layout.slot * 0.35, 0.5);
 }
 
-// A bar's left and right edges on whole pixels, at least one pixel apart.
-std::pair<double, double> BarEdges(const ChartLayout& layout, int row)
+// The front face of a row's bar, from the baseline `base` to the value, on
+// whole pixels and at least one pixel wide.
+QRectF BarFace(const ChartLayout& layout, int row, double value, double base)
 {
     const double x = layout.X(row);
     const double half = BarHalfWidth(layout);
     const double left = std::round(x - half);
-    return {left, std::max(std::round(x + half), left + 1.0)};
+    const double right = std::max(std::round(x + half), left + 1.0);
+    const double y = layout.Y(layout.primary, value);
+    return {QPointF(left, std::round(std::min(y, base))), QPointF(right, std::round(std::max(y, base)))};
 }
 
 } // namespace
@@ -75,9 +77,7 @@ void PaintBar2D(QPainter& painter, const ChartLayout& layout, const ChartData& d
         const auto number = data.Number(row);
         if (!number)
             continue;
-        const auto [left, right] = BarEdges(layout, row);
-        const double y = layout.Y(layout.primary, *number);
-        const QRectF bar(QPointF(left, std::round(std::min(y, base))), QPointF(right, std::round(std::max(y, base))));
+        const QRectF bar = BarFace(layout, row, *number, base);
         painter.fillRect(bar, color);
         if (outlined && bar.height() >= 1.0) {
             painter.setPen(QPen(ChartStyle::Blend(color, Qt::black, 0.35), 1.0));
@@ -151,10 +151,11 @@ void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& d
         const auto number = data.Number(row);
         if (!number)
             continue;
-        const auto [left, right] = BarEdges(layout, row);
-        const double y = layout.Y(layout.primary, *number);
-        const double upper = std::round(std::min(y, base));
-        const double lower = std::round(std::max(y, base));
+        const QRectF face = BarFace(layout, row, *number, base);
+        const double left = face.left();
+        const double right = face.right();
+        const double upper = face.top();
+        const double lower = face.bottom();
 
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(side, 1.0));

@@ -1,4 +1,6 @@
 #include "widgets/chart/Chart.h"
+#include "widgets/chart/ChartLayout.h"
+#include "widgets/chart/ChartStyle.h"
 
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -7,6 +9,8 @@
 #include <memory>
 
 using halvik::Chart;
+using halvik::ChartLayout;
+using halvik::ChartStyle;
 
 namespace {
 
@@ -81,11 +85,14 @@ private slots:
     void automaticMaximum_data();
     void automaticMaximum();
     void automaticMaximumFollowsValuesBothWays();
+    void automaticMinimumReachesBelowZero();
     void rowsOutsideTheGrid();
     void fixedScale();
 
     void valueDrawsPoint_data();
     void valueDrawsPoint();
+    void negativeValuesHangFromZero_data();
+    void negativeValuesHangFromZero();
     void typeSwitchKeepsValues();
     void equalEndsDraw_data();
     void equalEndsDraw();
@@ -95,6 +102,11 @@ private slots:
     void axisColoursReachTheirAxes();
     void unreadableColourIsIgnored();
     void titleFontFallsBackToBoldFace();
+
+    void layoutFitsTheSize_data();
+    void layoutFitsTheSize();
+    void layoutTicksFollowTheirAxis();
+    void layoutPlacesRowsAndValues();
 
     void dataChangedAfterRescale();
     void paintFinishedAfterPaint();
@@ -170,6 +182,22 @@ void tst_Chart::automaticMaximumFollowsValuesBothWays()
     QCOMPARE(maximum(), 10.0);
 }
 
+void tst_Chart::automaticMinimumReachesBelowZero()
+{
+    // A plot file may hold values below zero: the count axis takes a round
+    // bottom for them and goes back to 0 when they are gone.
+    Chart chart;
+    chart.SetValueScale(Chart::Axis::Primary, true, 0, 1);
+    SetRows(chart, {"-7", "3"});
+    QCOMPARE(chart.ValueMinimum(Chart::Axis::Primary), -10.0);
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Primary), 5.0);
+    SetRows(chart, {"-0.3"});
+    QCOMPARE(chart.ValueMinimum(Chart::Axis::Primary), -0.5);
+    SetRows(chart, {""});
+    QCOMPARE(chart.ValueMinimum(Chart::Axis::Primary), 0.0);
+    QCOMPARE(chart.ValueMaximum(Chart::Axis::Primary), 5.0);
+}
+
 void tst_Chart::rowsOutsideTheGrid()
 {
     Chart chart;
@@ -228,6 +256,8 @@ void tst_Chart::valueDrawsPoint_data()
         QTest::addRow("%s: one value among empties", TypeName(type))
             << int(type) << QStringList{"", "", "", "3", "", "", "", "", "", "6"} << true;
         QTest::addRow("%s: fractions", TypeName(type)) << int(type) << QStringList{"0.25", "0.125"} << true;
+        QTest::addRow("%s: below zero", TypeName(type)) << int(type) << QStringList{"-3", "-5", "-2.5"} << true;
+        QTest::addRow("%s: both signs", TypeName(type)) << int(type) << QStringList{"-3", "4", "-1", "6"} << true;
         QTest::addRow("%s: empty points", TypeName(type)) << int(type) << QStringList{"", "", ""} << false;
     }
 }
@@ -246,6 +276,34 @@ void tst_Chart::valueDrawsPoint()
         QVERIFY2(inPlot > 8, qPrintable(QStringLiteral("%1 series pixels").arg(inPlot)));
     else
         QCOMPARE(CountPixels(picture, kSeries), 0);
+}
+
+void tst_Chart::negativeValuesHangFromZero_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("bars");
+    for (const auto type : kTypes)
+        QTest::newRow(TypeName(type)) << int(type) << (type == Chart::Type::Bar2D || type == Chart::Type::Bar3D);
+}
+
+void tst_Chart::negativeValuesHangFromZero()
+{
+    QFETCH(int, type);
+    QFETCH(bool, bars);
+    auto chart = MakeChart(Chart::Type(type));
+    SetRows(*chart, {"-7", "-3", "-5", "", "-8"}, 20);
+    // -10..1: zero sits a tenth of the way down the plot, every value below it.
+    QCOMPARE(chart->ValueMinimum(Chart::Axis::Primary), -10.0);
+    const QRect plot = chart->PlotArea();
+    const int zeroY = plot.top() + int(plot.height() / 11.0);
+    const QImage picture = chart->Picture();
+    const QRect aboveZero(plot.left(), plot.top(), plot.width(), zeroY - plot.top() - 1);
+    const QRect belowZero(plot.left(), zeroY + 1, plot.width(), plot.bottom() - zeroY);
+    QCOMPARE(CountPixels(picture, kSeries, aboveZero), 0);
+    QVERIFY(CountPixels(picture, kSeries, belowZero) > 8);
+    // Bars reach up to the zero line; a line stays at its values, -3 and below.
+    const QRect justBelowZero(plot.left(), zeroY + 2, plot.width(), 4);
+    QCOMPARE(CountPixels(picture, kSeries, justBelowZero) > 0, bars);
 }
 
 void tst_Chart::typeSwitchKeepsValues()
@@ -393,6 +451,96 @@ void tst_Chart::titleFontFallsBackToBoldFace()
     chart.SetAxisTitleFont(Chart::Axis::Secondary, QStringLiteral("Arial"), 16);
     QCOMPARE(chart.AxisTitleFont(Chart::Axis::Secondary).pointSize(), 16);
     QCOMPARE(chart.AxisTitleFont(Chart::Axis::Primary).pointSize(), 10);
+}
+
+// --- layout -------------------------------------------------------------
+
+void tst_Chart::layoutFitsTheSize_data()
+{
+    QTest::addColumn<bool>("threeD");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("drawable");
+    QTest::newRow("2-D, main window") << false << QSize(497, 316) << true;
+    QTest::newRow("3-D, main window") << true << QSize(497, 316) << true;
+    QTest::newRow("2-D, large") << false << QSize(1200, 800) << true;
+    QTest::newRow("3-D, smallest hint") << true << QSize(200, 140) << true;
+    QTest::newRow("2-D, no room for a plot") << false << QSize(60, 40) << false;
+    QTest::newRow("3-D, no room for a plot") << true << QSize(60, 40) << false;
+}
+
+void tst_Chart::layoutFitsTheSize()
+{
+    QFETCH(bool, threeD);
+    QFETCH(QSize, size);
+    QFETCH(bool, drawable);
+    ChartStyle style;
+    style.title = QStringLiteral("Halvik - Radiation Monitor");
+    style.primary.title = QStringLiteral("Counts Per Second");
+    style.secondary.title = QStringLiteral("mR/hr");
+    style.category.title = QStringLiteral("TIME");
+    const auto layout = ChartLayout::Compute(size, style, QFont(), threeD, 60, {0, 50}, {0, 2.6});
+    QCOMPARE(layout.drawable, drawable);
+    QVERIFY(!layout.titleRect.isEmpty());
+    if (!drawable)
+        return;
+    // The whole box, back wall included, lies inside the chart, below the
+    // title and clear of the labels on both sides.
+    const QRectF box = layout.plot.united(layout.plot.translated(layout.depth));
+    QVERIFY(QRectF(QPointF(0, 0), size).contains(box));
+    QVERIFY(box.top() > layout.titleRect.bottom());
+    QVERIFY(layout.primaryTitleX < box.left());
+    QVERIFY(layout.secondaryTitleX > box.right());
+    QVERIFY(layout.categoryLabelTop > layout.plot.bottom());
+    QVERIFY(layout.categoryTitleTop > layout.categoryLabelTop);
+    QCOMPARE(layout.ThreeD(), threeD);
+    QCOMPARE(layout.slot, layout.plot.width() / 60);
+    QCOMPARE(layout.primaryTicks.size(), 11);
+    QCOMPARE(layout.secondaryTicks.back().text, QStringLiteral("2.6"));
+}
+
+void tst_Chart::layoutTicksFollowTheirAxis()
+{
+    // The same span below zero, marked by each axis's own scale: round steps
+    // from zero on the automatic count axis, equal steps on the fixed one.
+    ChartStyle style;
+    style.secondary.divisions = 5;
+    const auto layout = ChartLayout::Compute({520, 330}, style, QFont(), false, 60, {-2, 1}, {-2, 1});
+    QStringList primary;
+    for (const auto& tick : layout.primaryTicks)
+        primary << tick.text;
+    QStringList secondary;
+    for (const auto& tick : layout.secondaryTicks)
+        secondary << tick.text;
+    QCOMPARE(primary, (QStringList{"-2", "-1.5", "-1", "-0.5", "0", "0.5", "1"}));
+    QCOMPARE(secondary, (QStringList{"-2", "-1.4", "-0.8", "-0.2", "0.4", "1"}));
+}
+
+void tst_Chart::layoutPlacesRowsAndValues()
+{
+    ChartLayout layout;
+    layout.plot = QRectF(100, 50, 300, 200);
+    layout.slot = 5;
+    QCOMPARE(layout.X(1), 102.5);
+    QCOMPARE(layout.X(60), 397.5);
+
+    const halvik::ChartScale::Range counts{0, 10};
+    QCOMPARE(layout.Y(counts, 0), 250.0);
+    QCOMPARE(layout.Y(counts, 10), 50.0);
+    QCOMPARE(layout.Y(counts, 2.5), 200.0);
+    // Far beyond the axis: pinned ten plot heights out, never at infinity.
+    QCOMPARE(layout.Y(counts, 1e300), 50.0 - 10 * 200.0);
+    QCOMPARE(layout.Y(counts, -1e300), 250.0 + 10 * 200.0);
+    QCOMPARE(layout.Y(counts, qQNaN()), 250.0);
+    // Equal ends: a value on them sits at the bottom, others pinned beyond.
+    const halvik::ChartScale::Range flat{5, 5};
+    QCOMPARE(layout.Y(flat, 5), 250.0);
+    QCOMPARE(layout.Y(flat, 6), 50.0 - 10 * 200.0);
+    QCOMPARE(layout.Y(flat, 4), 250.0 + 10 * 200.0);
+
+    // Bars start at zero, or at the end of the axis nearest to it.
+    QCOMPARE(layout.Baseline({-5, 5}), 150.0);
+    QCOMPARE(layout.Baseline({2, 10}), 250.0);
+    QCOMPARE(layout.Baseline({-10, -2}), 50.0);
 }
 
 // --- notifications --------------------------------------------------------
