@@ -8,6 +8,8 @@
 #include "platform/real/PortMap.h"
 #include "platform/real/QtSerialPort.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -29,10 +31,12 @@ public:
     // The counter on COM n sends; returns once a port that has the line open
     // has taken the bytes in.
     [[nodiscard]] virtual bool Send(int portNumber, const QByteArray& bytes) = 0;
-    // Time passes between arrivals.
+    // Time passes. A wait as long as a retry lets the ports retry.
     virtual void Wait(std::int64_t ms) = 0;
-    // COM1's device goes away; returns once the port has noticed.
+    // COM1's device goes away; returns once the port that had it noticed.
     [[nodiscard]] virtual bool Unplug() = 0;
+    // A device is back under COM1's name.
+    [[nodiscard]] virtual bool PlugIn() = 0;
 };
 
 class FakeRig final : public Rig {
@@ -56,6 +60,11 @@ public:
         m_lines->Unplug(1);
         return true;
     }
+    [[nodiscard]] bool PlugIn() override
+    {
+        m_lines->PlugIn(1);
+        return true;
+    }
 
 private:
     std::shared_ptr<FakeSerialLines> m_lines = std::make_shared<FakeSerialLines>();
@@ -63,14 +72,19 @@ private:
     FakeSerialPort m_other {m_lines};
 };
 
+// COM1 is a fixed path (a symbolic link, as a udev rule or the simulator's
+// --link makes), so that a device can come back under the same name.
 class RealRig final : public Rig {
 public:
-    [[nodiscard]] bool Ready() const override { return m_first.IsOpen() && m_second.IsOpen(); }
+    [[nodiscard]] bool Ready() const override
+    {
+        return m_dir.isValid() && m_first->IsOpen() && m_second.IsOpen() && m_linked;
+    }
     [[nodiscard]] SerialPort& Port() override { return m_port; }
     [[nodiscard]] SerialPort& Other() override { return m_other; }
     [[nodiscard]] bool Send(int portNumber, const QByteArray& bytes) override
     {
-        Pty& pty = portNumber == 1 ? m_first : m_second;
+        Pty& pty = portNumber == 1 ? *m_first : m_second;
         const auto has = [portNumber](const SerialPort& port) {
             return port.PortOpen() && !port.Lost() && port.CommPort() == portNumber;
         };
@@ -80,24 +94,38 @@ public:
             return pty.Send(bytes);
         return pty.SendAndLetArrive(bytes);
     }
-    void Wait(std::int64_t ms) override { m_now += ms; }
+    void Wait(std::int64_t ms) override
+    {
+        m_now += ms;
+        if (ms >= SerialPort::RetryIntervalMs)
+            QTest::qWait(static_cast<int>(ms) + 500);
+    }
     [[nodiscard]] bool Unplug() override
     {
-        m_first.CloseMaster();
+        m_first->CloseMaster();
         return Pty::WaitFor([this] {
             QCoreApplication::processEvents();
             return m_port.Lost() || m_other.Lost();
         });
     }
-
-private:
-    [[nodiscard]] PortMap Map() const
+    [[nodiscard]] bool PlugIn() override
     {
-        return PortMap::FromList(m_first.Device() + ':' + m_second.Device() + ":/dev/halvik-no-such-device", {});
+        m_first = std::make_unique<Pty>();
+        QFile::remove(Link());
+        return m_first->IsOpen() && QFile::link(m_first->Device(), Link());
     }
 
-    Pty m_first;
+private:
+    [[nodiscard]] QString Link() const { return m_dir.filePath(QStringLiteral("counter")); }
+    [[nodiscard]] PortMap Map() const
+    {
+        return PortMap::FromList(Link() + ':' + m_second.Device() + ":/dev/halvik-no-such-device", {});
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Pty> m_first = std::make_unique<Pty>();
     Pty m_second;
+    bool m_linked = QFile::link(m_first->Device(), Link());
     std::int64_t m_now = 0;
     QtSerialPort m_port {Map(), [this] { return m_now; }};
     QtSerialPort m_other {Map(), [this] { return m_now; }};
@@ -126,6 +154,8 @@ class tst_SerialContract : public QObject {
 private slots:
     void contract_data();
     void contract();
+    void fakeRetriesOnItsClock();
+    void fakeBrokenLine();
 };
 
 // Each case is a script of steps; a step that answers is written with the
@@ -136,7 +166,7 @@ private slots:
 //   com:N  com?         SetCommPort(N), CommPort()         count input
 //   lost?  conn?        Lost(), Connection()
 //   send:HEX send2:HEX  the counter on COM1 / COM2 sends   wait:MS  time passes
-//   unplug              COM1's device goes away
+//   unplug plug         COM1's device goes away / is back
 //   hold release        another port opens / closes COM1
 void tst_SerialContract::contract_data()
 {
@@ -169,6 +199,17 @@ void tst_SerialContract::contract_data()
         {"the device goes away",
          "open=true send:0700 input=0700 lost?=false unplug lost?=true open?=true count=none input=none "
          "com:2=false open=false conn?=1 close=true lost?=false open?=false open=false"},
+
+        // A lost device is looked for again every two seconds under the same
+        // name, until it is back or the port is closed. (The real rows of
+        // these cases wait for the retry timer.)
+        {"the device comes back",
+         "open=true unplug wait:2000 lost?=true plug send:0900 wait:2000 lost?=false open?=true conn?=2 count=0 "
+         "send:0500 input=0500"},
+        {"closing a lost port ends the retries",
+         "open=true unplug close=true plug wait:2000 open?=false lost?=false conn?=1 hold=true"},
+        {"back but taken by another program",
+         "open=true unplug plug hold=true wait:2000 lost?=true count=none release wait:2000 lost?=false conn?=2"},
     };
     for (const auto& [name, script] : cases) {
         for (const char* kind : {"fake", "real"})
@@ -226,6 +267,8 @@ void tst_SerialContract::contract()
                 rig->Wait(argument.toLongLong());
             else if (name == QLatin1String("unplug"))
                 QVERIFY2(rig->Unplug(), "the port did not notice that its device went away");
+            else if (name == QLatin1String("plug"))
+                QVERIFY(rig->PlugIn());
             else if (name == QLatin1String("release"))
                 QVERIFY(rig->Other().SetPortOpen(false));
             else
@@ -234,6 +277,68 @@ void tst_SerialContract::contract()
         transcript << (answers ? call + '=' + answer : call);
     }
     QCOMPARE(transcript.join(' '), script);
+}
+
+// The window tests drive the retries through the fake's clock, so its
+// schedule is exact where the real one is only a timer.
+void tst_SerialContract::fakeRetriesOnItsClock()
+{
+    auto lines = std::make_shared<FakeSerialLines>();
+    lines->lines[1].available = true;
+    FakeSerialPort port(lines);
+    QVERIFY(port.SetPortOpen(true));
+
+    lines->Advance(500);
+    lines->Unplug(1);
+    QVERIFY(port.Lost());
+    lines->PlugIn(1);
+    lines->Advance(SerialPort::RetryIntervalMs - 1);
+    QVERIFY(port.Lost());
+    lines->Advance(1);
+    QVERIFY(!port.Lost());
+    QCOMPARE(port.Connection(), 2);
+    QCOMPARE(lines->Now(), 500 + SerialPort::RetryIntervalMs);
+
+    // Gone for longer: every retry is two seconds after the one before.
+    lines->Unplug(1);
+    lines->Advance(3 * SerialPort::RetryIntervalMs + 100);
+    QVERIFY(port.Lost());
+    lines->PlugIn(1);
+    lines->Advance(SerialPort::RetryIntervalMs - 101);
+    QVERIFY(port.Lost());
+    lines->Advance(1);
+    QVERIFY(!port.Lost());
+    QCOMPARE(port.Connection(), 3);
+    QCOMPARE(lines->opens, 3);
+}
+
+// A device that opens but fails every read: lost at each read, reopened at
+// each retry, until it works again.
+void tst_SerialContract::fakeBrokenLine()
+{
+    auto lines = std::make_shared<FakeSerialLines>();
+    lines->lines[1].available = true;
+    FakeSerialPort port(lines);
+    QVERIFY(port.SetPortOpen(true));
+    lines->Send(1, QByteArray::fromHex("0500"));
+    lines->lines[1].broken = true;
+
+    QVERIFY(!port.Lost());
+    QCOMPARE(port.InBufferCount(), std::nullopt);
+    QVERIFY(port.Lost());
+    QVERIFY(port.PortOpen());
+    lines->Advance(SerialPort::RetryIntervalMs);
+    QVERIFY(!port.Lost());
+    QCOMPARE(port.Connection(), 2);
+    QCOMPARE(port.Input(), std::nullopt);
+    QVERIFY(port.Lost());
+
+    lines->lines[1].broken = false;
+    lines->Advance(SerialPort::RetryIntervalMs);
+    QVERIFY(!port.Lost());
+    QCOMPARE(port.InBufferCount(), std::optional<int>(0));
+    lines->Send(1, QByteArray::fromHex("0600"));
+    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray::fromHex("0600")));
 }
 
 QTEST_GUILESS_MAIN(tst_SerialContract)

@@ -4,7 +4,6 @@
 #include "platform/real/QtSerialPort.h"
 
 #include <QAbstractEventDispatcher>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,8 +58,6 @@ private slots:
     void deviceVanishesMidRun_data();
     void deviceVanishesMidRun();
     void pairingByArrivalTimeWhenPolled();
-    void deviceComesBackAtTheSamePath();
-    void closingALostPortEndsTheRetries();
 
     void simulatorReadingsArrive();
     void simulatorCounts_data();
@@ -446,78 +443,6 @@ void tst_SerialPort::pairingByArrivalTimeWhenPolled()
     QVERIFY(pty.Send(QByteArray("\x00", 1)));
     QCOMPARE(port.InBufferCount(), std::optional<int>(2));
     QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x06\x00", 2)));
-}
-
-namespace {
-
-// A fixed path for the counter, as a udev rule or a simulator's --link makes one.
-[[nodiscard]] bool PointLink(const QString& link, const QString& device)
-{
-    QFile::remove(link);
-    return QFile::link(device, link);
-}
-
-} // namespace
-
-void tst_SerialPort::deviceComesBackAtTheSamePath()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString link = dir.filePath(QStringLiteral("counter"));
-    auto first = std::make_unique<Pty>();
-    QVERIFY(first->IsOpen());
-    QVERIFY(PointLink(link, first->Device()));
-
-    QtSerialPort port(PortMap::FromList(link, {}));
-    QVERIFY(port.SetPortOpen(true));
-    QCOMPARE(port.Connection(), 1);
-    QVERIFY(!port.Lost());
-
-    // Gone: noticed while the program idles, without a read.
-    first->CloseMaster();
-    QTRY_VERIFY_WITH_TIMEOUT(port.Lost(), 5000);
-    QVERIFY(port.PortOpen());
-    QCOMPARE(port.InBufferCount(), std::nullopt);
-    QCOMPARE(port.Input(), std::nullopt);
-    QCOMPARE(port.Connection(), 1);
-    first.reset();
-
-    // Back at the same path: the port opens it by itself, as a new stream.
-    Pty second;
-    QVERIFY(second.IsOpen());
-    QVERIFY(PointLink(link, second.Device()));
-    QTRY_VERIFY_WITH_TIMEOUT(!port.Lost(), 3 * QtSerialPort::RetryIntervalMs);
-    QVERIFY(port.PortOpen());
-    QCOMPARE(port.Connection(), 2);
-    QVERIFY(second.Send(QByteArray("\x06\x00", 2)));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x06\x00", 2)));
-}
-
-void tst_SerialPort::closingALostPortEndsTheRetries()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString link = dir.filePath(QStringLiteral("counter"));
-    auto first = std::make_unique<Pty>();
-    QVERIFY(first->IsOpen());
-    QVERIFY(PointLink(link, first->Device()));
-    QtSerialPort port(PortMap::FromList(link, {}));
-    QVERIFY(port.SetPortOpen(true));
-    first->CloseMaster();
-    QTRY_VERIFY_WITH_TIMEOUT(port.Lost(), 5000);
-
-    QVERIFY(port.SetPortOpen(false));
-    QVERIFY(!port.Lost());
-    first.reset();
-    Pty second;
-    QVERIFY(second.IsOpen());
-    QVERIFY(PointLink(link, second.Device()));
-    // Longer than a retry takes: a closed port must not take the device back.
-    QTest::qWait(QtSerialPort::RetryIntervalMs + 500);
-    QVERIFY(!port.PortOpen());
-    QCOMPARE(port.Connection(), 1);
-    QtSerialPort other(PortMap::FromList(link, {}));
-    QVERIFY(other.SetPortOpen(true));
 }
 
 void tst_SerialPort::simulatorReadingsArrive()
