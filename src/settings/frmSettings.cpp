@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
+#include "shell/Artwork.h"
+#include "shell/modGUIFix.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
 
@@ -65,6 +67,7 @@ frmSettings::frmSettings(Platform& platform, QWidget* parent)
     setFixedSize(560, 252);
     if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    modGUIFix::ApplyBackgroundImages(this);
     ReadSettings();
 }
 
@@ -153,6 +156,10 @@ void frmSettings::BuildControls()
     for (QLabel* label : {lblStandardUS, lblSI, lblSI2, lblCPS, lblmRh})
         label->installEventFilter(this);
     txtAlarm->installEventFilter(this);
+
+    modGUIFix::SetBackgroundPicture(this, WindowBackground());
+    for (QFrame* panel : {Picture1, pctSC, pctTO, Picture2})
+        modGUIFix::SetBackgroundPicture(panel, PanelBackground());
 
     const QList<QWidget*> order{txtChartTitle, cmdChartColor, cmdPlotColor, cmdGridColor, optStandardUS, optSI,
                                 txtAlarm, optCPS, optmRh, cmdAlarmOnOff, cmdDefaults, cmdSave, cmdClose};

@@ -92,6 +92,19 @@ private slots:
         QCOMPARE(label->text(), text);
     }
 
+    // The window and its four panels each carry a stretched picture.
+    void backgroundPictures()
+    {
+        frmSettings& w = Open();
+        QStringList names;
+        for (const QLabel* label : w.findChildren<QLabel*>()) {
+            if (label->objectName().startsWith(u"imgBackgroundImage"))
+                names << label->parentWidget()->objectName();
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"Picture1", "Picture2", "frmSettings", "pctSC", "pctTO"}));
+    }
+
     void controlsWithoutCaptionsAreNamed()
     {
         frmSettings& w = Open();
