@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w.windowModality(), Qt::NonModal);
         auto* label = w.findChild<QLabel*>(name);
         QVERIFY(label != nullptr);
         QCOMPARE(label->text(), text);
