@@ -186,8 +186,8 @@ void tst_ChartData::ticks_data()
         << 1.0;
     // -0.3 / 0.1 is -2.9999999999999996: the bottom end is still a step.
     QTest::newRow("automatic, bottom on a step despite float noise")
-        << -0.3 << 0.6 << 10 << true << QStringList{"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6"}
-        << -0.3 << 0.6;
+        << -0.3 << 0.6 << 10 << true
+        << QStringList{"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6"} << -0.3 << 0.6;
     QTest::newRow("automatic, far below zero")
         << -20000.0 << 1.0 << 10 << true
         << QStringList{"-20000", "-17500", "-15000", "-12500", "-10000", "-7500", "-5000", "-2500", "0"} << -20000.0
@@ -267,7 +267,8 @@ void tst_ChartData::categoryRowLabelled_data()
 {
     QTest::addColumn<int>("every");
     QTest::addColumn<QList<int>>("labelled"); // of rows 1..20
-    QTest::newRow("every row") << 1 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    QTest::newRow("every row") << 1
+                               << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     QTest::newRow("every other row: row 1 would crowd row 2") << 2 << QList<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
     QTest::newRow("every fifth row: 1 5 10") << 5 << QList<int>{1, 5, 10, 15, 20};
     QTest::newRow("every tenth row") << 10 << QList<int>{1, 10, 20};
