@@ -1,7 +1,10 @@
 #include "LedPixmap.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRadialGradient>
+
+#include <cmath>
 
 namespace halvik {
 
@@ -22,7 +25,12 @@ QColor LedBaseColor(LedColor color)
 
 QPixmap LedPixmap(LedColor color, int diameter)
 {
-    QPixmap pixmap(diameter, diameter);
+    // Drawn for the sharpest screen, so the lamp is not an enlarged blur at
+    // 200 %; it still measures `diameter` device-independent pixels.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const int device = int(std::lround(diameter * ratio));
+    QPixmap pixmap(device, device);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);

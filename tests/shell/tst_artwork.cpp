@@ -1,4 +1,5 @@
 #include "shell/Artwork.h"
+#include "widgets/LedPixmap.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +39,7 @@ private slots:
     void metalKeepsTextReadable();
     void logoIsSharpAtEachScale_data();
     void logoIsSharpAtEachScale();
+    void lampsAreDrawnForTheScreen();
 };
 
 void tst_artwork::metalKeepsTextReadable_data()
@@ -116,5 +118,29 @@ void tst_artwork::logoIsSharpAtEachScale()
     QVERIFY(AppIcon().availableSizes().contains(QSize(48, 48)));
 }
 
-QTEST_MAIN(tst_artwork)
+// The application runs at 200 % (see main): a lamp is drawn with twice the
+// pixels, not enlarged from a 100 % picture.
+void tst_artwork::lampsAreDrawnForTheScreen()
+{
+    QCOMPARE(qGuiApp->devicePixelRatio(), 2.0);
+    for (const LedColor color : {LedColor::Off, LedColor::Blue, LedColor::Green, LedColor::Red}) {
+        const QPixmap lamp = LedPixmap(color, 24);
+        QCOMPARE(lamp.deviceIndependentSize(), QSizeF(24, 24));
+        QCOMPARE(lamp.width(), 48);
+        // The centre carries the lamp's colour, the corners nothing.
+        const QImage image = lamp.toImage();
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        const QColor centre = image.pixelColor(24, 24);
+        const QColor base = LedBaseColor(color);
+        QVERIFY(std::abs(centre.hueF() - base.hueF()) < 0.05 || color == LedColor::Off);
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    QGuiApplication app(argc, argv);
+    tst_artwork test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_artwork.moc"
