@@ -1,6 +1,8 @@
 #include "Reader.h"
 
 #include "common/NumberText.h"
+#include "shell/Artwork.h"
+#include "shell/modGUIFix.h"
 #include "viewer/NavigationButton.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
@@ -162,6 +164,10 @@ void Reader::BuildControls()
     Timer1->setInterval(50);
     Timer1->setSingleShot(true);
 
+    modGUIFix::SetBackgroundPicture(this, WindowBackground());
+    for (QFrame* panel : {pctControls, pctGraph, pctScale, pctGraphType})
+        modGUIFix::SetBackgroundPicture(panel, PanelBackground());
+
     // Home, End, Page Up and Page Down page the chart wherever the focus is.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -207,7 +213,7 @@ void Reader::ConnectControls()
 
 void Reader::Form_Load()
 {
-    // The background pictures stretch here once the window kit lays them out.
+    modGUIFix::ApplyBackgroundImages(this);
     Chart->SetAxisTitle(halvik::Chart::Axis::Primary, QStringLiteral("Counts per Second"), true);
     Chart->SetAxisTitleFont(halvik::Chart::Axis::Primary, QStringLiteral("Arial"), 12);
     Chart->SetValueScale(halvik::Chart::Axis::Primary, true, 0, 1, 10);
