@@ -8,6 +8,7 @@ Sampler::Sampler() = default;
 
 std::optional<Sampler::CompletedPoint> Sampler::Tick(const QByteArray& bytes)
 {
+    m_silentTicks = 0;
     if (!m_decoder)
         m_decoder = std::make_unique<clsBufferManager>();
     m_currentReading = m_decoder->GetMachineReadingFromBuffer(bytes);
@@ -48,6 +49,7 @@ std::optional<Sampler::CompletedPoint> Sampler::Tick(const QByteArray& bytes)
 void Sampler::NewDecoder()
 {
     m_decoder = std::make_unique<clsBufferManager>();
+    m_silentTicks = 0;
 }
 
 void Sampler::Clear()

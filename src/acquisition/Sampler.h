@@ -35,6 +35,10 @@ public:
     // passed over ticks with fewer than two waiting bytes.
     [[nodiscard]] std::optional<CompletedPoint> Tick(const QByteArray& bytes);
 
+    // A tick on which no reading came; how many in a row there have been.
+    int TickWithoutData() { return ++m_silentTicks; }
+    [[nodiscard]] int SilentTicks() const { return m_silentTicks; }
+
     // Start replaces the decoder; the period, the points and the counters go on.
     void NewDecoder();
     // Empties the window and the period total; the countdown keeps running, so
@@ -73,6 +77,7 @@ private:
     std::int64_t m_totalPoints = 0;
     std::int64_t m_shownTotal = 0;
     std::int64_t m_shownTicksLeft = 0;
+    int m_silentTicks = 0;
 };
 
 } // namespace halvik

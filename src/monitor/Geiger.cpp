@@ -6,6 +6,11 @@
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
 #include "widgets/WindowKit.h"
+#include "viewer/Reader.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsLoad.h"
+#include "settings/frmSettings.h"
+#include "shell/frmAbout.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -22,6 +27,10 @@ namespace halvik {
 namespace {
 
 enum LedImage { LedOff, LedBlue, LedGreen };
+
+// The counter sends every second: three seconds without a reading is a
+// counter that has stopped or gone.
+constexpr int kSilentTicksShown = 3;
 
 } // namespace
 
@@ -269,7 +278,7 @@ void Geiger::Form_Load()
             (void)m_port->SetPortOpen(true);
     }
     SetUpChart();
-    // The settings file is read here once the settings exist.
+    LoadSettings();
     m_modeOptions->button(kTimeModes[0].number)->setChecked(true);
     m_isRunning = false;
     FileName.clear();
@@ -288,6 +297,11 @@ void Geiger::closeEvent(QCloseEvent* event)
     Timer1->stop();
     Timer2->stop();
     Form_Unload();
+    // The other windows go with the main one.
+    if (m_viewer)
+        m_viewer->close();
+    if (m_settingsWindow)
+        m_settingsWindow->close();
     event->accept();
 }
 
@@ -345,7 +359,11 @@ void Geiger::cboComPorts_Click()
 void Geiger::cmdStart_Click()
 {
     if (!m_isRunning) {
+        if (m_reopenAtStart && !m_port->PortOpen())
+            (void)m_port->SetPortOpen(true);
+        m_reopenAtStart = false;
         m_sampler.NewDecoder();
+        m_connection = m_port->Connection();
         Timer1->start();
         cmdStart->SetCaption(QStringLiteral("Stop"));
         m_isRunning = true;
@@ -356,6 +374,12 @@ void Geiger::cmdStart_Click()
         Timer2->stop();
         if (!pctAlarm->isHidden())
             pctAlarm->hide();
+        // Stop ends the port's attempts to find a device that went away.
+        if (m_port->Lost()) {
+            (void)m_port->SetPortOpen(false);
+            m_reopenAtStart = true;
+        }
+        SetNotice(QStringLiteral("silence"), {});
         cmdStart->SetCaption(QStringLiteral("Start"));
         m_isRunning = false;
         ShowLed(LedOff);
@@ -376,17 +400,28 @@ void Geiger::ShowLed(int image)
     pctLED->setPixmap(LedPixmap(color, 28));
     pctLED->setAccessibleDescription(image == LedGreen  ? QStringLiteral("green: a point was written")
                                      : image == LedBlue ? QStringLiteral("blue: receiving")
-                                                        : QStringLiteral("off: stopped"));
+                                                        : QStringLiteral("off: stopped or no data"));
 }
 
 // -------------------------------------------------------- the sampling tick
 
 void Geiger::Timer1_Timer()
 {
-    // Fewer than two waiting bytes (or a port that cannot say): nothing happens.
+    // A port that found its device again brings a new stream of bytes.
+    if (m_port->Connection() != m_connection) {
+        m_connection = m_port->Connection();
+        m_sampler.NewDecoder();
+    }
+
+    // Fewer than two waiting bytes (or a port that cannot say): nothing is
+    // counted, but a silence that lasts is shown as one.
     const std::optional<int> waiting = m_port->InBufferCount();
-    if (!waiting || *waiting < 2)
+    if (!waiting || *waiting < 2) {
+        if (m_sampler.TickWithoutData() >= kSilentTicksShown)
+            ShowSilence();
         return;
+    }
+    EndSilence();
 
     // A failed read hands the decoder nothing, so it repeats the last reading.
     const std::optional<Sampler::CompletedPoint> point = m_sampler.Tick(m_port->Input().value_or(QByteArray()));
@@ -406,6 +441,29 @@ void Geiger::Timer1_Timer()
     ShowLed(LedGreen);
     lblStatus->setText(QStringLiteral("Write"));
     Timer2->start();
+}
+
+void Geiger::ShowSilence()
+{
+    // Stale numbers must not look live: the lamp goes out and the notice
+    // counts the seconds since the last reading.
+    const std::int16_t port = m_port->CommPort();
+    SetNotice(QStringLiteral("silence"), QStringLiteral("No readings from COM%1 (%2) for %3 s")
+                                             .arg(port)
+                                             .arg(m_port->DeviceName(port))
+                                             .arg(m_sampler.SilentTicks()));
+    Timer2->stop();
+    ShowLed(LedOff);
+    lblStatus->setText(QStringLiteral("No data"));
+}
+
+void Geiger::EndSilence()
+{
+    if (lblNotice->Notice(QStringLiteral("silence")).isEmpty())
+        return;
+    SetNotice(QStringLiteral("silence"), {});
+    ShowLed(LedBlue);
+    lblStatus->setText(QStringLiteral("Receive"));
 }
 
 void Geiger::ShowCounters()
@@ -542,6 +600,15 @@ void Geiger::RaiseAlarm()
 }
 
 // -------------------------------------------------------------- settings
+
+void Geiger::LoadSettings()
+{
+    const SettingsLoad load = SettingsLoad::Read(SettingsFilePath(m_platform.ProgramDirectory()), m_settings);
+    ApplySettings(load.settings);
+    if (!load.Complete())
+        m_platform.ShowMessage(this, QStringLiteral("Error opening configuration file"), QStringLiteral("Error"),
+                               MessageButtons::Ok, MessageIcon::Critical);
+}
 
 void Geiger::ApplySettings(const Settings& settings)
 {
@@ -709,17 +776,19 @@ void Geiger::cmdViewer_Click()
 {
     if (m_isRunning)
         cmdStart_Click();
-    // The viewer window opens here once it exists.
+    Reader::Open(m_platform, m_viewerData, m_fileDialog, TempFileName(), m_viewer, this);
 }
 
 void Geiger::cmdSettings_Click()
 {
-    // The settings dialog opens here once it exists.
+    frmSettings* dialog = frmSettings::ShowOne(m_settingsWindow, m_platform, this);
+    // A saved change takes effect here at once, also while acquisition runs.
+    connect(dialog, &frmSettings::Saved, this, &Geiger::LoadSettings, Qt::UniqueConnection);
 }
 
 void Geiger::cmdAbout_Click()
 {
-    // The About box opens here once it exists.
+    frmAbout::ShowOrRaise(this);
 }
 
 } // namespace halvik

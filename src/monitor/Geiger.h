@@ -6,9 +6,11 @@
 #include "platform/Platform.h"
 #include "plotfile/Recording.h"
 #include "settings/Settings.h"
+#include "viewer/ViewerData.h"
 #include "widgets/WindowKit.h"
 #include "widgets/chart/Chart.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +28,8 @@ class QTimer;
 namespace halvik {
 
 class HoverButton;
+class Reader;
+class frmSettings;
 
 // The live monitor: reads the counter once a second, plots the last 60
 // periods, shows the dose rate, raises the alarm and records every period to
@@ -46,6 +50,9 @@ public:
     // panel; a sound already playing plays on), colours.
     void ApplySettings(const Settings& settings);
     [[nodiscard]] const Settings& AppliedSettings() const { return m_settings; }
+    // Reads Halvik.INI and applies what it holds, up to the first value it
+    // cannot read; then says so.
+    void LoadSettings();
 
     // Applies the time mode whose option is selected; asks first when data
     // would be lost.
@@ -107,6 +114,8 @@ private:
     void DoseAlarmCheck();
     void RaiseAlarm();
     void ShowLed(int image);
+    void ShowSilence();
+    void EndSilence();
     void AppendRecord(std::int64_t total);
     void RestartRecording();
     void SetNotice(const QString& source, const QString& text);
@@ -127,7 +136,15 @@ private:
     bool m_isRunning = false;
     bool m_isLoading = false;
     bool m_inModeChange = false;
+    // The port's connection the decoder belongs to; a reopened port starts a new stream.
+    int m_connection = 0;
+    // Stop released a port whose device had gone; Start opens it again.
+    bool m_reopenAtStart = false;
     PlotFileDialog m_fileDialog;
+    // The viewer's data outlives its window, which is made on each opening.
+    ViewerData m_viewerData;
+    QPointer<Reader> m_viewer;
+    QPointer<frmSettings> m_settingsWindow;
     QButtonGroup* m_modeOptions = nullptr; // ids are the mode numbers
 
 public:

@@ -33,7 +33,9 @@ std::optional<QString> Recording::CopyTo(const QString& target) const
 std::optional<QString> Recording::SafeCopy(QIODevice& source, const QString& target)
 {
     QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write the disk cuts short is seen here rather than
+    // lost in a buffer that commit() would not report.
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return copy.errorString();
     constexpr qint64 kBlock = qint64(1) << 20;
     for (;;) {

@@ -21,6 +21,11 @@ struct GeigerFixture {
         for (int port : ports)
             platform.SetPortAvailable(port);
         window = std::make_unique<Geiger>(platform);
+        // Without a settings file the start-up says so once; the tests
+        // start from there.
+        startupMessages = platform.messages;
+        platform.messages.clear();
+        platform.unscriptedMessages = 0;
     }
 
     Geiger& w() { return *window; }
@@ -58,9 +63,10 @@ struct GeigerFixture {
             bytes.append(char(v));
         return bytes;
     }
-    // A tick on which `count` arrived.
+    // A tick on which `count` arrived, a second after the one before.
     void Tick(int count)
     {
+        platform.serial->Advance(1000);
         Feed(count, window->Port().CommPort());
         window->Timer1_Timer();
     }
@@ -82,6 +88,7 @@ struct GeigerFixture {
 
     FakePlatform platform;
     std::unique_ptr<Geiger> window;
+    std::vector<FakePlatform::ShownMessage> startupMessages;
 };
 
 } // namespace halvik::testing

@@ -1,5 +1,8 @@
 #include "GeigerFixture.h"
 
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -40,6 +43,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("3\r\n1,2\r\n5,6\r\n");
         }
+        QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()));
         Geiger w(platform);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik"));
         QCOMPARE(w.cboComPorts->count(), 2);
@@ -54,6 +58,7 @@ private slots:
         QCOMPARE(w.MSChart->TitleText(), QStringLiteral("Halvik - Radiation Monitor"));
         QCOMPARE(w.MSChart->RowCount(), 60);
         QCOMPARE(w.txtmRh->text(), QStringLiteral("0.0"));
+        QCOMPARE(w.lblmRh->text(), QStringLiteral("mR/hr"));
         QVERIFY(!w.pctAlarm->isVisibleTo(&w));
         QCOMPARE(QDir::cleanPath(w.TempFileName()), QDir::cleanPath(temp));
         QVERIFY(w.FileName.isEmpty());
@@ -67,6 +72,7 @@ private slots:
         FakePlatform platform;
         platform.SetPortAvailable(1);
         QVERIFY(QDir(platform.ProgramDirectory()).mkdir(QStringLiteral("Temp.Rdx")));
+        QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()));
         Geiger w(platform);
         QVERIFY(w.Notice().contains(QStringLiteral("Recording is not possible")));
         QCOMPARE(platform.messages.size(), std::size_t(0));
@@ -422,6 +428,76 @@ private slots:
                                     QStringLiteral("uSv/hr")})
             QVERIFY2(f.w().lblmRh->fontMetrics().horizontalAdvance(unit) <= f.w().lblmRh->contentsRect().width(),
                      qPrintable(unit));
+    }
+
+    void startsWithoutSettingsFile()
+    {
+        GeigerFixture f;
+        QCOMPARE(f.startupMessages.size(), std::size_t(1));
+        QCOMPARE(f.startupMessages[0].text, QStringLiteral("Error opening configuration file"));
+        QCOMPARE(f.startupMessages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.startupMessages[0].icon, MessageIcon::Critical);
+        // Sievert units and the alarm off.
+        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mSv/hr"));
+        QVERIFY(!f.w().AppliedSettings().alarmOn);
+    }
+
+    void loadSettingsAppliesTheFile()
+    {
+        GeigerFixture f;
+        SettingsRecord record = SettingsRecord::Defaults();
+        record.chartTitle = QStringLiteral("Lab 3, bench 2");
+        record.unitSystem = QStringLiteral(" StandardUS ");
+        record.alarmState = QStringLiteral("On");
+        record.alarmUnit = QStringLiteral("mRh");
+        record.alarmThreshold = QStringLiteral("1 000");
+        record.gridColor = 255; // red
+        const QString path = SettingsFilePath(f.platform.ProgramDirectory());
+        QVERIFY(WriteSettingsFile(path, record));
+        f.w().LoadSettings();
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Lab 3, bench 2"));
+        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
+        QCOMPARE(f.w().AppliedSettings().alarmUnit, QStringLiteral("mRh"));
+        QCOMPARE(f.w().AppliedSettings().alarmThreshold, 1000.0);
+        // The grid colour reaches all six targets from one split.
+        for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary}) {
+            QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Gridlines, axis), QColor(255, 0, 0));
+            QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::AxisLine, axis), QColor(255, 0, 0));
+        }
+    }
+
+    void shortSettingsFileKeepsWhatCameBefore()
+    {
+        // Eight lines: title, units and alarm apply, the colours stay.
+        GeigerFixture f;
+        const QColor backdrop = f.w().MSChart->Color(Chart::ColorPart::Backdrop);
+        QFile file(SettingsFilePath(f.platform.ProgramDirectory()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ChartTitle]\r\nShort\r\n[UnitOptions]\r\nStandardUS\r\n[Alarm]\r\nOn\r\nCPS\r\n40\r\n");
+        file.close();
+        f.w().LoadSettings();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, QStringLiteral("Error opening configuration file"));
+        QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Short"));
+        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
+        QVERIFY(f.w().AppliedSettings().alarmOn);
+        QCOMPARE(f.w().AppliedSettings().alarmThreshold, 40.0);
+        QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Backdrop), backdrop);
+    }
+
+    void alarmTurnedOffHidesTheLitPanel()
+    {
+        GeigerFixture f;
+        f.SetAlarm(QStringLiteral("CPS"), 10);
+        f.Start();
+        f.Tick(50);
+        QVERIFY(f.w().pctAlarm->isVisibleTo(&f.w()));
+        f.platform.sound->commands.clear();
+        f.Set([](Settings& s) { s.alarmOn = false; });
+        QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
+        // A sound already playing is not stopped.
+        QVERIFY(f.platform.sound->commands.isEmpty());
     }
 
     void viewerStopsAcquisitionFirst()

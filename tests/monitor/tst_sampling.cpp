@@ -102,21 +102,121 @@ private slots:
         f.w().optMinute->click();
         f.Start();
         f.Tick(10);
-        // An odd byte left pending by the old decoder.
+        // A reading and a stray byte; the port keeps the stray from the decoder.
         f.platform.Feed(1, GeigerFixture::Bytes({20, 0, 99}));
         f.w().Timer1_Timer();
-        QVERIFY(f.w().BufferManager()->PendingByte());
+        QVERIFY(!f.w().BufferManager()->PendingByte());
         f.w().cmdStart_Click();
         QCOMPARE(f.w().lblStatus->text(), QStringLiteral("Stopped"));
         QCOMPARE(f.w().cmdStart->Caption(), QStringLiteral("Start"));
         f.w().cmdStart_Click();
-        QVERIFY(!f.w().BufferManager()->PendingByte());
         QCOMPARE(f.w().TickCount(), 2);
         QCOMPARE(f.w().PeriodTotal(), 30);
         f.Tick(3);
         QCOMPARE(f.w().txtCPS->text(), QStringLiteral("3"));
         QCOMPARE(f.w().txtAcumCount->text(), QStringLiteral("33"));
         QCOMPARE(f.w().txtTimeUpdate->text(), QStringLiteral("57"));
+    }
+
+    void aSilentCounterIsShownAsSuch()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.Tick(4);
+        const QString device = f.w().Port().DeviceName(1);
+        for (int second = 1; second <= 4; ++second) {
+            f.platform.serial->Advance(1000);
+            f.w().Timer1_Timer();
+            if (second < 3) {
+                QVERIFY(f.w().Notice().isEmpty());
+                continue;
+            }
+            QCOMPARE(f.w().lblStatus->text(), QStringLiteral("No data"));
+            QVERIFY(f.w().pctLED->accessibleDescription().startsWith(QStringLiteral("off")));
+            QCOMPARE(f.w().Notice(), QStringLiteral("No readings from COM1 (%1) for %2 s").arg(device).arg(second));
+        }
+        // The countdown stays where it was; the next reading clears it all.
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("4"));
+        f.Tick(6);
+        QVERIFY(f.w().Notice().isEmpty());
+        QCOMPARE(f.w().lblStatus->text(), QStringLiteral("Write"));
+        f.w().Timer2_Timer();
+        QCOMPARE(f.w().lblStatus->text(), QStringLiteral("Receive"));
+        // Stop clears the notice too.
+        for (int second = 1; second <= 3; ++second)
+            f.w().Timer1_Timer();
+        QVERIFY(!f.w().Notice().isEmpty());
+        f.w().cmdStart_Click();
+        QVERIFY(f.w().Notice().isEmpty());
+        QCOMPARE(f.w().lblStatus->text(), QStringLiteral("Stopped"));
+    }
+
+    void anUnpluggedCounterComesBackByItself()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.Tick(4);
+        f.platform.serial->Unplug(1);
+        for (int second = 1; second <= 3; ++second) {
+            f.platform.serial->Advance(1000);
+            f.w().Timer1_Timer();
+        }
+        QCOMPARE(f.w().lblStatus->text(), QStringLiteral("No data"));
+        QVERIFY(f.w().Notice().contains(QStringLiteral("No readings from COM1")));
+        // Back on the same device: the port finds it at its next attempt and
+        // the readings go on, paired afresh, without touching the window.
+        f.platform.serial->PlugIn(1);
+        f.platform.serial->Advance(2000);
+        QVERIFY(!f.w().Port().Lost());
+        f.platform.Feed(1, GeigerFixture::Bytes({9, 0}));
+        f.w().Timer1_Timer();
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("9"));
+        QVERIFY(f.w().Notice().isEmpty());
+        QVERIFY(f.TempFile().endsWith("9,.005\r\n"));
+    }
+
+    void stopEndsTheSearchForALostDevice()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.platform.serial->Unplug(1);
+        f.w().Timer1_Timer();
+        QVERIFY(f.w().Port().Lost());
+        f.w().cmdStart_Click();
+        QVERIFY(!f.w().Port().PortOpen());
+        const int opens = f.platform.serial->opens;
+        f.platform.serial->PlugIn(1);
+        f.platform.serial->Advance(10000);
+        QCOMPARE(f.platform.serial->opens, opens);
+        // Start opens it again.
+        f.w().cmdStart_Click();
+        QVERIFY(f.w().Port().PortOpen());
+        f.Tick(7);
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("7"));
+    }
+
+    void aStrayByteDoesNotSkewLaterReadings()
+    {
+        // A glitch of one byte, then a reading of 5 a second later: 5 is
+        // shown and recorded, not 5 * 256 + the glitch.
+        GeigerFixture f;
+        f.Start();
+        f.platform.Feed(1, GeigerFixture::Bytes({0x80}));
+        f.w().Timer1_Timer();
+        f.Tick(5);
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("5"));
+        QVERIFY2(f.TempFile().endsWith("\r\n5,.003\r\n"), f.TempFile().constData());
+        f.Tick(6);
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("6"));
+        // A reading whose two bytes straddle a tick is still one reading.
+        f.platform.serial->Advance(1000);
+        f.platform.Feed(1, GeigerFixture::Bytes({0x34}));
+        f.w().Timer1_Timer();
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("6"));
+        f.platform.serial->Advance(2);
+        f.platform.Feed(1, GeigerFixture::Bytes({0x01}));
+        f.w().Timer1_Timer();
+        QCOMPARE(f.w().txtCPS->text(), QString::number(0x0134));
     }
 
     void aFailingPortChangesNothing()
@@ -186,16 +286,15 @@ private slots:
         f.Start();
         f.platform.Feed(2, GeigerFixture::Bytes({1, 0, 0x34}));
         f.w().Timer1_Timer();
-        const clsBufferManager* decoder = f.w().BufferManager();
         f.w().cboComPorts->setCurrentIndex(1);
         f.w().cboComPorts_Click();
         QVERIFY(f.w().IsRunning());
         QCOMPARE(f.w().Port().CommPort(), std::int16_t(5));
-        QCOMPARE(f.w().BufferManager(), decoder);
-        // The byte pending from COM2 pairs with the first byte from COM5.
+        // A new port is a new stream: nothing left over from COM2 pairs with
+        // the bytes from COM5.
         f.platform.Feed(5, GeigerFixture::Bytes({0x12, 0x00}));
         f.w().Timer1_Timer();
-        QCOMPARE(f.w().txtCPS->text(), QString::number(0x1234));
+        QCOMPARE(f.w().txtCPS->text(), QString::number(0x12));
     }
 
     void aPortThatWillNotOpenLeavesTheListUsable()
