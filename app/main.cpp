@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QMetaObject>
 
 #include <memory>
 
@@ -27,7 +26,7 @@ int main(int argc, char* argv[])
     arguments.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plot file (.Rdx) to open in the viewer."),
                                     QStringLiteral("[file]"));
     arguments.process(app);
-    // Made absolute now: the main window's load changes the current directory.
+    // Made absolute now, before anything else can move the current directory.
     const QString plotFile = arguments.positionalArguments().isEmpty()
                                  ? QString()
                                  : QFileInfo(arguments.positionalArguments().constFirst()).absoluteFilePath();
@@ -39,12 +38,10 @@ int main(int argc, char* argv[])
         return mainWindow.get();
     });
     if (!plotFile.isEmpty()) {
-        QObject::connect(splash, &halvik::frmSplashScreen::MainWindowShown, [&plotFile](QWidget* window) {
-            // The viewer opens over the main window on the file, as its Load
-            // command would after the Open dialog.
-            if (!QMetaObject::invokeMethod(window, "OpenPlotFile", Q_ARG(QString, plotFile)))
-                qWarning("halvik: this build cannot open a plot file named on the command line");
-        });
+        // The viewer opens over the main window on the file, as its Load
+        // command would after the Open dialog.
+        QObject::connect(splash, &halvik::frmSplashScreen::MainWindowShown,
+                         [&plotFile, &mainWindow] { mainWindow->OpenPlotFile(plotFile); });
     }
     splash->show();
     return QApplication::exec();

@@ -10,7 +10,9 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLoad.h"
 #include "settings/frmSettings.h"
+#include "shell/Artwork.h"
 #include "shell/frmAbout.h"
+#include "shell/modGUIFix.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -202,6 +204,11 @@ void Geiger::BuildControls()
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
 
+    // Brushed metal behind the window and every panel.
+    modGUIFix::SetBackgroundPicture(this, WindowBackground());
+    for (QFrame* panel : {pctTO, pctGraphType, pctCPS, pctOthers, pctPlot, pctGraph, pctmRh, pctSP, pctStore})
+        modGUIFix::SetBackgroundPicture(panel, PanelBackground());
+
     // Keyboard order: modes, chart types, acquisition, recording, port, others.
     const QList<QWidget*> order{optSecond, optMinute, optHour, optDay, cmdLineChart, cmd3DLineChart,
                                 cmdBarChart, cmd3DBarChart, cmdStart, cmdClear, cmdSave, cmdSaveAs,
@@ -265,6 +272,7 @@ QString Geiger::ProgramFile(const QString& name) const
 
 void Geiger::Form_Load()
 {
+    modGUIFix::ApplyBackgroundImages(this);
     m_isLoading = true;
     // From here on every step stands alone: one that fails is skipped.
     FillPortList();
@@ -777,6 +785,15 @@ void Geiger::cmdViewer_Click()
     if (m_isRunning)
         cmdStart_Click();
     Reader::Open(m_platform, m_viewerData, m_fileDialog, TempFileName(), m_viewer, this);
+}
+
+void Geiger::OpenPlotFile(const QString& path)
+{
+    cmdViewer_Click();
+    if (!m_viewer)
+        return;
+    m_viewerData.SetDataFile(path);
+    m_viewer->Load_Data();
 }
 
 void Geiger::cmdSettings_Click()

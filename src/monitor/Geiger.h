@@ -54,6 +54,10 @@ public:
     // cannot read; then says so.
     void LoadSettings();
 
+    // Opens the viewer on a plot file, as its Load command would (a recording
+    // opened from the desktop).
+    void OpenPlotFile(const QString& path);
+
     // Applies the time mode whose option is selected; asks first when data
     // would be lost.
     void UpdateTime();
