@@ -57,6 +57,16 @@ std::int16_t TimeModeOfHeader(double header)
     return std::int16_t(rounded);
 }
 
+QString EntryText(double value)
+{
+    // 15 significant digits, as the file holds them; minute and hour entries
+    // are rounded to 3 decimals already and come out with at most those.
+    if (value == 0 || !std::isfinite(value))
+        return NumberText(value, 0);
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    return NumberText(value, std::clamp(14 - magnitude, 0, 400));
+}
+
 } // namespace
 
 std::span<const ViewerData::Scale> ViewerData::Scales()
@@ -201,16 +211,6 @@ std::span<const double> ViewerData::Series() const
     }
 }
 
-QString ViewerData::EntryText(double value) const
-{
-    // 15 significant digits, as the file holds them; minute and hour entries
-    // are rounded to 3 decimals already and come out with at most those.
-    if (value == 0 || !std::isfinite(value))
-        return NumberText(value, 0);
-    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    return NumberText(value, std::clamp(14 - magnitude, 0, 400));
-}
-
 std::optional<ViewerData::Page> ViewerData::PageAt(std::int32_t position) const
 {
     if (m_numPoints == 0)
@@ -247,7 +247,7 @@ std::int32_t ViewerData::NextPosition(std::int32_t position) const
     // otherwise step its few entries off the top of the chart.
     if (Total() <= m_pageSize)
         return position;
-    return std::min<std::int64_t>(std::int64_t(position) + kStep, SliderMaximum());
+    return std::int32_t(std::min<std::int64_t>(std::int64_t(position) + kStep, SliderMaximum()));
 }
 
 std::int32_t ViewerData::LastPosition(std::int32_t position) const

@@ -102,7 +102,6 @@ public:
 
 private:
     [[nodiscard]] std::span<const double> Series() const;
-    [[nodiscard]] QString EntryText(double value) const;
 
     QString m_dataFile;
     std::int32_t m_numPoints = 0;
