@@ -370,6 +370,9 @@ void Geiger::cmdStart_Click()
         if (m_reopenAtStart && !m_port->PortOpen())
             (void)m_port->SetPortOpen(true);
         m_reopenAtStart = false;
+        // Readings that piled up while stopped are old: the first tick after
+        // Start must show what the counter says now.
+        (void)m_port->Input();
         m_sampler.NewDecoder();
         m_connection = m_port->Connection();
         Timer1->start();

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +104,47 @@ private slots:
         const QByteArray text = recording.readAll();
         QVERIFY2(text.startsWith("1\r\n300,"), text.constData());
         QCOMPARE(text.count("\r\n"), 4);
+    }
+
+    void aCounterThatStopsIsShownAndComesBack()
+    {
+        // The counter simulator on a fixed device path, stopped and started
+        // again as a counter unplugged and plugged back in would be.
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("counter"));
+        const auto startCounter = [&](QProcess& counter) {
+            counter.start(QStringLiteral(HALVIK_GEIGER_SIM),
+                          {QStringLiteral("--cps"), QStringLiteral("20"), QStringLiteral("--link"), link});
+            QVERIFY(counter.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), 5000);
+        };
+        QProcess counter;
+        startCounter(counter);
+        qputenv("HALVIK_PORTS", link.toLocal8Bit());
+        SerialOnlyPlatform platform;
+        Geiger w(platform);
+        QVERIFY(w.Port().PortOpen());
+        w.cmdStart_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.Sampling().TotalPoints() >= 2, 6000);
+
+        counter.terminate();
+        QVERIFY(counter.waitForFinished(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("No data"), 5000);
+        QVERIFY(w.Notice().startsWith(QStringLiteral("No readings from COM1 (%1) for ").arg(link)));
+        const qint64 pointsWhileGone = w.Sampling().TotalPoints();
+
+        QProcess again;
+        startCounter(again);
+        // The port finds the device on its own; nobody touches the window.
+        QTRY_VERIFY_WITH_TIMEOUT(w.Sampling().TotalPoints() >= pointsWhileGone + 2, 10000);
+        QVERIFY(w.Notice().isEmpty());
+        QVERIFY(w.lblStatus->text() == QStringLiteral("Write") || w.lblStatus->text() == QStringLiteral("Receive"));
+        QFile recording(w.TempFileName());
+        QVERIFY(recording.open(QIODevice::ReadOnly));
+        QCOMPARE(recording.readAll().count("\r\n"), int(w.Sampling().TotalPoints()) + 1);
+        w.close();
+        again.terminate();
+        QVERIFY(again.waitForFinished(5000));
     }
 
     void aVanishingCounterStopsNothing()

@@ -195,6 +195,22 @@ private slots:
         QCOMPARE(f.w().txtCPS->text(), QStringLiteral("7"));
     }
 
+    void readingsFromWhileStoppedAreNotShownAsNew()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.Tick(3);
+        f.w().cmdStart_Click();
+        f.platform.serial->Advance(1000);
+        f.platform.Feed(1, GeigerFixture::Bytes({40, 0}));
+        f.w().cmdStart_Click();
+        f.w().Timer1_Timer();
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("3"));
+        f.Tick(5);
+        QCOMPARE(f.w().txtCPS->text(), QStringLiteral("5"));
+        QVERIFY(!f.TempFile().contains("\r\n40,"));
+    }
+
     void aStrayByteDoesNotSkewLaterReadings()
     {
         // A glitch of one byte, then a reading of 5 a second later: 5 is

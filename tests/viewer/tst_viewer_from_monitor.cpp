@@ -42,8 +42,6 @@ private slots:
 
         main.cmdViewer_Click();
         QVERIFY(!main.IsRunning());
-        if (Viewers().isEmpty())
-            QSKIP("the main window does not open the viewer yet");
         QCOMPARE(Viewers().size(), 1);
         Reader* viewer = Viewers().front();
         QVERIFY(viewer->isVisible());
