@@ -22,20 +22,30 @@ RealPlatform::RealPlatform() = default;
 
 QString RealPlatform::FindProgramDirectory()
 {
-    const QString applicationDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(applicationDir).isWritable())
+    return FindProgramDirectory(QCoreApplication::applicationDirPath(),
+                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString RealPlatform::FindProgramDirectory(const QString& applicationDir, const QString& userDataDir)
+{
+    // An installed copy (bin/ beside share/halvik) must not write settings and
+    // recordings into bin/, even where it could (root, or a ~/.local install).
+    const QString installedData = QDir(applicationDir).filePath(QStringLiteral("../share/halvik"));
+    const bool installed = QFileInfo(installedData).isDir();
+    if (!installed && QFileInfo(applicationDir).isWritable())
         return applicationDir;
 
-    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataDir);
-    const QString sound = QDir(dataDir).filePath(QStringLiteral("Alarm.Wav"));
+    QDir().mkpath(userDataDir);
+    const QString sound = QDir(userDataDir).filePath(QStringLiteral("Alarm.Wav"));
     if (!QFileInfo::exists(sound)) {
-        const QString installed =
-            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("halvik/Alarm.Wav"));
-        const QString besideExecutable = QDir(applicationDir).filePath(QStringLiteral("Alarm.Wav"));
-        QFile::copy(installed.isEmpty() ? besideExecutable : installed, sound);
+        QString source = QDir(installedData).filePath(QStringLiteral("Alarm.Wav"));
+        if (!QFileInfo::exists(source))
+            source = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("halvik/Alarm.Wav"));
+        if (source.isEmpty())
+            source = QDir(applicationDir).filePath(QStringLiteral("Alarm.Wav"));
+        QFile::copy(source, sound);
     }
-    return dataDir;
+    return userDataDir;
 }
 
 std::unique_ptr<SerialPort> RealPlatform::CreateSerialPort()

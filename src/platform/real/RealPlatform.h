@@ -21,10 +21,12 @@ public:
     [[nodiscard]] QImage ClipboardImage() const override;
     [[nodiscard]] std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) override;
 
-    // The executable's directory when it is writable (a portable install);
-    // otherwise the per-user data directory, created on first use, with the
-    // alarm sound copied there from the installed data directory.
+    // The executable's directory when it is a portable copy (writable, and
+    // not an installed bin/ with share/halvik beside it); otherwise the
+    // per-user data directory, created on first use, with the alarm sound
+    // copied there from the installed data directory.
     [[nodiscard]] static QString FindProgramDirectory();
+    [[nodiscard]] static QString FindProgramDirectory(const QString& applicationDir, const QString& userDataDir);
 
 private:
     QString m_programDirectory = FindProgramDirectory();
