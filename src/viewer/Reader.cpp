@@ -2,6 +2,8 @@
 
 #include "common/NumberText.h"
 #include "shell/Artwork.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileReader.h"
 #include "shell/modGUIFix.h"
 #include "viewer/NavigationButton.h"
 #include "widgets/HoverButton.h"
@@ -229,8 +231,33 @@ void Reader::Form_Load()
 
 void Reader::LoadSettings()
 {
-    // The chart, plot and grid colours come from Halvik.INI here; until the
-    // settings file is read, the chart keeps its own colours.
+    // Only the three colours; each takes effect as soon as it is read, and the
+    // first field that cannot be read ends the run with the message.
+    SettingsFileReader file(SettingsFilePath(m_platform.ProgramDirectory()));
+    const bool ok = [&] {
+        if (!file.SkipFields(8))
+            return false;
+        const std::optional<Rgb> chart = file.ReadColor();
+        if (!chart)
+            return false;
+        Chart->SetColor(halvik::Chart::ColorPart::Backdrop, chart->red, chart->green, chart->blue);
+        const std::optional<Rgb> plot = file.ReadColor();
+        if (!plot)
+            return false;
+        Chart->SetColor(halvik::Chart::ColorPart::Series, plot->red, plot->green, plot->blue);
+        const std::optional<Rgb> grid = file.ReadColor();
+        if (!grid)
+            return false;
+        for (const auto axis : {halvik::Chart::Axis::Category, halvik::Chart::Axis::Primary, halvik::Chart::Axis::Secondary}) {
+            Chart->SetColor(halvik::Chart::ColorPart::Gridlines, grid->red, grid->green, grid->blue, axis);
+            Chart->SetColor(halvik::Chart::ColorPart::AxisLine, grid->red, grid->green, grid->blue, axis);
+        }
+        return true;
+    }();
+    file.Close();
+    if (!ok)
+        m_platform.ShowMessage(this, QStringLiteral("Error opening configuration file"), QStringLiteral("Error"),
+                               MessageButtons::Ok, MessageIcon::Critical);
 }
 
 void Reader::Load_Data()

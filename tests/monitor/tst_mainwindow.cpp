@@ -2,6 +2,8 @@
 
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
+#include "settings/frmSettings.h"
+#include "viewer/Reader.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -498,6 +500,41 @@ private slots:
         QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
         // A sound already playing is not stopped.
         QVERIFY(f.platform.sound->commands.isEmpty());
+    }
+
+    void settingsSavedInTheDialogTakeEffectAtOnce()
+    {
+        GeigerFixture f;
+        f.w().cmdViewer_Click();
+        auto* viewer = f.w().findChild<Reader*>();
+        QVERIFY(viewer);
+        const QColor viewerBackdrop = viewer->Chart->Color(Chart::ColorPart::Backdrop);
+        f.w().cmdSettings_Click();
+        auto* dialog = f.w().findChild<frmSettings*>();
+        QVERIFY(dialog);
+        dialog->cmdDefaults_Click();
+        dialog->cmdAlarmOnOff_Click();
+        dialog->findChild<QRadioButton*>(QStringLiteral("optCPS"))->click();
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtAlarm"))->setText(QStringLiteral("50"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("Bench 4"));
+        f.platform.colorAnswers = {std::int32_t(255)};
+        dialog->cmdChartColor_Click();
+        f.platform.messages.clear();
+        dialog->cmdSave_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, QStringLiteral("Settings saved."));
+        // The main window follows at once; the open viewer keeps its colours.
+        QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Bench 4"));
+        QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
+        QCOMPARE(viewer->Chart->Color(Chart::ColorPart::Backdrop), viewerBackdrop);
+
+        f.Start();
+        f.Tick(50);
+        QVERIFY(f.w().pctAlarm->isVisibleTo(&f.w()));
+        QCOMPARE(f.w().lblAlarm->text(), QStringLiteral("Peak Value Reached"));
+        QVERIFY(f.platform.sound->commands.contains(QStringLiteral("Play")));
+        f.Tick(49);
+        QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
     }
 
     void viewerStopsAcquisitionFirst()

@@ -3,6 +3,8 @@
 // types, Load, Print, Exit and opening again.
 
 #include "RecordingFiles.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 #include "platform/fakes/FakePlatform.h"
 #include "viewer/NavigationButton.h"
 #include "viewer/Reader.h"
@@ -34,7 +36,16 @@ using Axis = Chart::Axis;
 // What the main window hands the viewer: the machine, the data that outlives
 // the window, the shared file dialog and the working recording.
 struct ViewerFixture {
-    ViewerFixture() { WriteWorking("1\r\n"); }
+    ViewerFixture()
+    {
+        WriteWorking("1\r\n");
+        WriteSettings(SettingsRecord::Defaults());
+    }
+    void WriteSettings(const SettingsRecord& record) const
+    {
+        if (!WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), record))
+            qFatal("cannot write the settings file");
+    }
     ~ViewerFixture() { delete window.data(); }
 
     QString TempFileName() const { return platform.ProgramDirectory() + QStringLiteral("/Temp.Rdx"); }
@@ -96,6 +107,45 @@ class TestReader : public QObject {
     Q_OBJECT
 
 private slots:
+    void coloursComeFromTheSettingsFileWhenItOpens()
+    {
+        ViewerFixture f;
+        SettingsRecord record = SettingsRecord::Defaults();
+        record.chartColor = 255;      // red
+        record.plotColor = 65280;     // green
+        record.gridColor = 16711680;  // blue
+        f.WriteSettings(record);
+        f.Open();
+        QCOMPARE(f.platform.messages.size(), std::size_t(0));
+        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
+        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Series), QColor(0, 255, 0));
+        for (Axis axis : {Axis::Category, Axis::Primary, Axis::Secondary}) {
+            QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Gridlines, axis), QColor(0, 0, 255));
+            QCOMPARE(f.w().Chart->Color(Chart::ColorPart::AxisLine, axis), QColor(0, 0, 255));
+        }
+        // An open viewer keeps its colours; the next opening takes the new ones.
+        record.chartColor = 0;
+        f.WriteSettings(record);
+        f.Open();
+        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
+        f.w().cmdExit_Click();
+        ProcessDeletes();
+        f.Open();
+        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), QColor(0, 0, 0));
+    }
+
+    void aMissingSettingsFileIsReported()
+    {
+        ViewerFixture f;
+        QVERIFY(QFile::remove(SettingsFilePath(f.platform.ProgramDirectory())));
+        const QColor backdrop = Chart().Color(Chart::ColorPart::Backdrop);
+        f.Open();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, QStringLiteral("Error opening configuration file"));
+        QCOMPARE(f.platform.messages[0].icon, MessageIcon::Critical);
+        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), backdrop);
+    }
+
     void startUpOnAFreshWorkingFile()
     {
         ViewerFixture f;
