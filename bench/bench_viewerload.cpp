@@ -19,10 +19,9 @@
 // The viewer draws on the platform Qt picks; offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "common/NumberText.h"
+#include "BenchSupport.h"
+
 #include "platform/Platform.h"
-#include "plotfile/PlotFile.h"
-#include "plotfile/PlotNumberText.h"
 #include "viewer/Reader.h"
 #include "viewer/ViewerData.h"
 #include "widgets/WindowKit.h"
@@ -33,80 +32,29 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using halvik::bench::Clock;
+using halvik::bench::InChild;
+using halvik::bench::ReadOnce;
+using halvik::bench::ResetPeakKiB;
+using halvik::bench::Run;
+using halvik::bench::SecondsSince;
+using halvik::bench::StatusKiB;
+using halvik::bench::SumValues;
+using halvik::bench::WriteRecording;
 
 constexpr std::int64_t kYear = 31'536'000;
-
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A Second recording of Poisson counts around 25, each with its dose text.
-bool WriteRecording(const std::string& path, std::int64_t records, unsigned seed)
-{
-    if (halvik::WritePlotHeader(QString::fromStdString(path), 1))
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file)
-        return false;
-    std::vector<char> buffer(std::size_t(1) << 22);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    std::mt19937_64 random(seed);
-    std::poisson_distribution<int> counts(25.0);
-    std::map<int, std::string> recordText;
-    for (std::int64_t i = 0; i < records; ++i) {
-        const int count = counts(random);
-        auto it = recordText.find(count);
-        if (it == recordText.end()) {
-            const double dose = halvik::RoundHalfEven(count * 0.052, 3);
-            it = recordText
-                     .emplace(count, halvik::PlotNumberText(count) + ',' + halvik::PlotNumberText(dose) + "\r\n")
-                     .first;
-        }
-        std::fwrite(it->second.data(), 1, it->second.size(), file);
-    }
-    return std::fclose(file) == 0;
-}
-
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
-            return std::strtol(line.c_str() + length + 1, nullptr, 10);
-    return -1;
-}
-
-// Resets the high-water mark to the current resident set; returns that.
-long ResetPeakKiB()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return StatusKiB("VmRSS");
-}
 
 // The viewer needs a machine; it asks it for nothing while it loads and
 // draws.
@@ -130,27 +78,6 @@ public:
 private:
     QImage m_clipboard;
 };
-
-struct Run {
-    double seconds = 0;
-    long peakGrowthKiB = 0;
-    std::int64_t records = 0;
-    bool ok = false;
-};
-
-Run ReadOnce(const std::string& path, const std::string& warmUpPath)
-{
-    Run run;
-    [[maybe_unused]] const auto warmUp = halvik::ReadPlotFile(QString::fromStdString(warmUpPath));
-    const long before = ResetPeakKiB();
-    const auto start = Clock::now();
-    const auto data = halvik::ReadPlotFile(QString::fromStdString(path));
-    run.seconds = SecondsSince(start);
-    run.peakGrowthKiB = StatusKiB("VmHWM") - before;
-    run.ok = data.has_value();
-    run.records = data ? data->recordCount : 0;
-    return run;
-}
 
 // Opens the viewer on `path` as the main window would, and waits for the
 // chart's first paint.
@@ -197,29 +124,6 @@ Run ViewerOnce(int argc, char** argv, const std::string& path, const std::string
     return run;
 }
 
-template <typename F>
-Run InChild(F&& body)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const Run run = body();
-        [[maybe_unused]] const auto written = write(pipeEnds[1], &run, sizeof run);
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    Run run;
-    if (child < 0 || read(pipeEnds[0], &run, sizeof run) != sizeof run)
-        run.ok = false;
-    close(pipeEnds[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return run;
-}
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -237,7 +141,7 @@ void PrintRun(const char* what, const Run& run)
 std::string WarmUpFile(const std::string& directory)
 {
     const std::string path = directory + "/warm-up.Rdx";
-    if (!QFileInfo::exists(QString::fromStdString(path)) && !WriteRecording(path, 5000, 1))
+    if (!QFileInfo::exists(QString::fromStdString(path)) && !WriteRecording(path, 5000, 1).has_value())
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return path;
 }
@@ -253,10 +157,10 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
         const std::int64_t records = argc >= 4 ? std::atoll(argv[3]) : kYear;
-        return WriteRecording(argv[2], records, unsigned(records)) ? 0 : 1;
+        return WriteRecording(argv[2], records, unsigned(records)).has_value() ? 0 : 1;
     }
     if (argc >= 3 && std::strcmp(argv[1], "--read") == 0) {
-        const Run run = ReadOnce(argv[2], WarmUpFile(DirectoryOf(argv[2])));
+        const Run run = ReadOnce(argv[2], WarmUpFile(DirectoryOf(argv[2])), SumValues::No);
         PrintRun("read", run);
         return run.ok ? 0 : 1;
     }
@@ -267,41 +171,26 @@ int main(int argc, char** argv)
         return run.ok ? 0 : 1;
     }
 
-    std::string directory;
-    int repeat = 5;
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--repeat" && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--keep")
-            keep = true;
-        else
-            directory = arg;
-    }
+    halvik::bench::Options options = halvik::bench::ParseOptions(argc, argv, 5);
     std::optional<QTemporaryDir> temporary;
-    if (directory.empty()) {
-        temporary.emplace();
-        if (!temporary->isValid()) {
-            std::fprintf(stderr, "cannot create a temporary directory\n");
-            return 1;
-        }
-        directory = temporary->path().toStdString();
-    }
+    if (!halvik::bench::EnsureDirectory(options, temporary))
+        return 1;
+    const std::string& directory = options.directory;
     const std::string path = directory + "/year.Rdx";
-    if (!QFileInfo::exists(QString::fromStdString(path)) && !WriteRecording(path, kYear, unsigned(kYear))) {
+    if (!QFileInfo::exists(QString::fromStdString(path))
+        && !WriteRecording(path, kYear, unsigned(kYear)).has_value()) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
     }
     const std::string warmUp = WarmUpFile(directory);
     std::printf("year file: %lld records, %.1f MB\n", static_cast<long long>(kYear),
-                double(QFileInfo(QString::fromStdString(path)).size()) / 1e6);
+                halvik::bench::MegabytesOf(path));
 
     std::vector<double> readSeconds, viewerSeconds, ratios;
     long readPeak = 0, viewerPeak = 0;
     bool ok = true;
-    for (int r = 0; r < repeat; ++r) {
-        const Run read = InChild([&] { return ReadOnce(path, warmUp); });
+    for (int r = 0; r < options.repeat; ++r) {
+        const Run read = InChild([&] { return ReadOnce(path, warmUp, SumValues::No); });
         const Run viewer = InChild([&] { return ViewerOnce(argc, argv, path, warmUp); });
         ok = ok && read.ok && viewer.ok && read.records == kYear && viewer.records == kYear;
         readSeconds.push_back(read.seconds);
@@ -319,7 +208,7 @@ int main(int argc, char** argv)
                 Median(ratios));
     std::printf("largest peak growth: read %.2f bytes/record, viewer %.2f bytes/record%s\n",
                 readPeak * 1024.0 / double(kYear), viewerPeak * 1024.0 / double(kYear), ok ? "" : "  (a run FAILED)");
-    if (!keep) {
+    if (!options.keep) {
         QFile::remove(QString::fromStdString(path));
         QFile::remove(QString::fromStdString(warmUp));
     }
