@@ -277,6 +277,13 @@ void frmSettings::ChooseColorFor(HoverButton* button)
 void frmSettings::ReadSettings()
 {
     const QStringList fields = ReadSettingsFields(SettingsFilePath(m_platform.ProgramDirectory()));
+    // Before the first Save there is no file. Showing nothing read (an alarm
+    // that is on at a threshold of 0, black on black) would make a first Save
+    // ring the alarm at every reading; the dialog starts from the defaults.
+    if (fields.isEmpty()) {
+        cmdDefaults_Click();
+        return;
+    }
     // One holder for every field: a field the file does not have leaves the
     // holder as the last field read left it. Nothing read at all is an empty
     // text, and a colour of 0.

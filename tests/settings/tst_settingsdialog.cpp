@@ -149,8 +149,9 @@ private slots:
             << Lines({"[ChartTitle]", "", "[UnitOptions]", "SI", "[Alarm]", "Off", "CPS", "", "[ChartColor]", "1",
                       "[PlotColor]", "2", "[GridColor]", "3"})
             << QString() << false << false << true << QString() << QList<int>{1, 2, 3};
-        QTest::newRow("no file") << QByteArray("<none>") << QString() << false << true << false << QString()
-                                 << QList<int>{0, 0, 0};
+        // No file yet: the defaults, not an alarm at 0 in black on black.
+        QTest::newRow("no file") << QByteArray("<none>") << title << true << false << true << "0"
+                                 << QList<int>{14737632, 11954481, 0};
         QTest::newRow("words as the dialog reads them")
             << Lines({"[x]", "  Lab 3  ", "", " StandardUS\t", "", "ON", " mRh", " 1.5. ", "", "255", "", "65280",
                       "", "16711680"})
