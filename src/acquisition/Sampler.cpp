@@ -31,6 +31,7 @@ std::optional<Sampler::CompletedPoint> Sampler::Tick(const QByteArray& bytes)
     m_points[std::size_t(m_pointIndex)] = m_periodTotal;
     point.total = m_periodTotal;
     point.slot = m_pointIndex;
+    m_lastPoint = m_periodTotal;
     ++m_totalPoints;
 
     // Once full, the window scrolls: slots 1-59 take points 2-60 and slot 60
@@ -59,6 +60,7 @@ void Sampler::Clear()
     m_periodTotal = 0;
     m_currentReading = 0;
     m_totalPoints = 0;
+    m_lastPoint.reset();
     m_shownTotal = 0;
     m_shownTicksLeft = 0;
 }

@@ -55,6 +55,8 @@ public:
     [[nodiscard]] std::int16_t PointIndex() const { return m_pointIndex; }
     [[nodiscard]] std::int64_t Point(int slot) const { return m_points.at(std::size_t(slot)); }
     [[nodiscard]] std::int64_t TotalPoints() const { return m_totalPoints; }
+    // The newest completed point since the last clear, if any.
+    [[nodiscard]] std::optional<std::int64_t> LastPoint() const { return m_lastPoint; }
     [[nodiscard]] const clsBufferManager* Decoder() const { return m_decoder.get(); }
 
     // The counters as the window shows them. They change only on a tick and on
@@ -75,6 +77,7 @@ private:
     std::int16_t m_pointIndex = 0;
     std::array<std::int64_t, kSlots + 1> m_points{}; // slots 1..60
     std::int64_t m_totalPoints = 0;
+    std::optional<std::int64_t> m_lastPoint;
     std::int64_t m_shownTotal = 0;
     std::int64_t m_shownTicksLeft = 0;
     int m_silentTicks = 0;

@@ -626,7 +626,13 @@ void Geiger::ApplySettings(const Settings& settings)
     MSChart->SetTitleText(settings.chartTitle);
     m_settings.chartTitle = settings.chartTitle;
 
-    m_settings.unitSystem = settings.unitSystem.trimmed();
+    const QString units = settings.unitSystem.trimmed();
+    const bool unitsChanged = units != m_settings.unitSystem;
+    m_settings.unitSystem = units;
+    // The shown dose follows the units at once: the old number under the new
+    // unit would be off a hundredfold.
+    if (unitsChanged && m_sampler.LastPoint())
+        ShowDoseOfPoint(*m_sampler.LastPoint());
     UpdateDoseScale();
 
     m_settings.alarmOn = settings.alarmOn;

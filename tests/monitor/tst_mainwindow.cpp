@@ -488,6 +488,23 @@ private slots:
         QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Backdrop), backdrop);
     }
 
+    void changedUnitsConvertTheShownDose()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.Tick(100);
+        QCOMPARE(f.w().txtmRh->text(), QStringLiteral("0.052"));
+        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mSv/hr"));
+        f.SetUnits(QStringLiteral("StandardUS"));
+        QCOMPARE(f.w().txtmRh->text(), QStringLiteral("5.2"));
+        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
+        // After a clear there is no dose to convert.
+        f.platform.messageAnswers = {MessageAnswer::Yes};
+        f.w().cmdClear_Click();
+        f.SetUnits(QStringLiteral("SI"));
+        QCOMPARE(f.w().txtmRh->text(), QStringLiteral("0"));
+    }
+
     void alarmTurnedOffHidesTheLitPanel()
     {
         GeigerFixture f;
