@@ -24,7 +24,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QTimer>
 
 #include <cmath>
@@ -93,6 +92,12 @@ public:
         std::printf("%s %dx%d\n", qPrintable(path), picture.width(), picture.height());
         return true;
     }
+    // A window that should have opened did not.
+    void Missing(const char* window)
+    {
+        std::fprintf(stderr, "halvik-screenshots: %s did not open\n", window);
+        m_failed = true;
+    }
     [[nodiscard]] bool Failed() const { return m_failed; }
 
 private:
@@ -100,12 +105,13 @@ private:
     bool m_failed = false;
 };
 
+// The window the main window opened as its child.
 template <typename T>
-T* Find(QWidget* owner)
+T* Find(QWidget* owner, Shots& shots)
 {
     T* window = owner->findChild<T*>();
     if (!window)
-        std::fprintf(stderr, "halvik-screenshots: %s did not open\n", T::staticMetaObject.className());
+        shots.Missing(T::staticMetaObject.className());
     return window;
 }
 
@@ -186,6 +192,7 @@ int main(int argc, char* argv[])
     int second = 0;
     for (; second < 75; ++second)
         Tick(platform, window, counter.Next(LiveRate(second)));
+    // Left running, the lamp would turn from green (written) to blue.
     window.Timer2->stop();
     shots.Save(&window, QStringLiteral("main"));
 
@@ -196,7 +203,7 @@ int main(int argc, char* argv[])
     shots.Save(&window, QStringLiteral("main-alarm"));
 
     window.cmdSettings_Click();
-    if (auto* dialog = Find<halvik::frmSettings>(&window)) {
+    if (auto* dialog = Find<halvik::frmSettings>(&window, shots)) {
         // The title box's blinking caret would make the picture differ from
         // run to run. It takes the focus once the window is active.
         QApplication::processEvents();
@@ -207,7 +214,7 @@ int main(int argc, char* argv[])
     }
 
     window.cmdAbout_Click();
-    if (auto* about = Find<halvik::frmAbout>(&window)) {
+    if (auto* about = Find<halvik::frmAbout>(&window, shots)) {
         shots.Save(about, QStringLiteral("about"));
         about->close();
     }
@@ -217,7 +224,7 @@ int main(int argc, char* argv[])
     if (!recordings.isValid() || !WriteRecording(recording, 5400, counter))
         return 1;
     window.OpenPlotFile(recording);
-    if (auto* viewer = Find<halvik::Reader>(&window)) {
+    if (auto* viewer = Find<halvik::Reader>(&window, shots)) {
         // An hour and a half opens at 60X: one page is the first hour.
         viewer->Timer1->stop();
         shots.Save(viewer, QStringLiteral("viewer-60x"));
