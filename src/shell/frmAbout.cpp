@@ -85,7 +85,7 @@ void frmAbout::ConnectControls()
 void frmAbout::Form_Load()
 {
     modGUIFix::ApplyBackgroundImages(this);
-    lblCopyRight->setText(QStringLiteral("Copyright \u00a9 2025 the Halvik developers.") + QLatin1Char('\n') +
+    lblCopyRight->setText(QStringLiteral("Copyright \u00a9 2026 the Halvik developers.") + QLatin1Char('\n') +
                           QStringLiteral("All rights reserved."));
     lblTagline->setText(QStringLiteral("Geiger Counter Software"));
     lblTagline->setText(lblTagline->text() + QLatin1Char('\n') + QStringLiteral("Version 1.0"));
