@@ -89,7 +89,7 @@ std::optional<WavFile> ParseWav(const QByteArray& bytes)
 
 // A wave file made to order: a format chunk (its length and fields as
 // given), optional chunks before the sound, and the sound itself.
-struct WavSpec {
+struct WavLayout {
     quint16 encoding = 1; // PCM
     quint16 channels = 1;
     quint32 sampleRate = 22050;
@@ -116,27 +116,27 @@ QByteArray Chunk(const char* id, const QByteArray& body)
     return chunk;
 }
 
-QByteArray MakeWav(const std::function<void(WavSpec&)>& change = {})
+QByteArray MakeWav(const std::function<void(WavLayout&)>& change = {})
 {
-    WavSpec spec;
+    WavLayout layout;
     if (change)
-        change(spec);
-    const quint16 blockAlign = static_cast<quint16>(spec.channels * spec.bitsPerSample / 8);
-    QByteArray format = Le(spec.encoding, 2) + Le(spec.channels, 2) + Le(spec.sampleRate, 4)
-        + Le(spec.sampleRate * blockAlign, 4) + Le(blockAlign, 2) + Le(spec.bitsPerSample, 2);
-    if (spec.encoding == 0xFFFE) {
+        change(layout);
+    const quint16 blockAlign = static_cast<quint16>(layout.channels * layout.bitsPerSample / 8);
+    QByteArray format = Le(layout.encoding, 2) + Le(layout.channels, 2) + Le(layout.sampleRate, 4)
+        + Le(layout.sampleRate * blockAlign, 4) + Le(blockAlign, 2) + Le(layout.bitsPerSample, 2);
+    if (layout.encoding == 0xFFFE) {
         // Extension: its size, valid bits, channel mask, then the sub-format
         // GUID, whose first two bytes are the plain tag (PCM).
-        format += Le(22, 2) + Le(spec.bitsPerSample, 2) + Le(4, 4) + Le(1, 2)
+        format += Le(22, 2) + Le(layout.bitsPerSample, 2) + Le(4, 4) + Le(1, 2)
             + QByteArray::fromHex("000000001000800000aa00389b71");
     }
-    format = format.left(spec.formatSize);
+    format = format.left(layout.formatSize);
     QByteArray sound;
-    for (qsizetype i = 0; i < spec.soundBytes; ++i)
+    for (qsizetype i = 0; i < layout.soundBytes; ++i)
         sound.append(static_cast<char>(i % 7 * 16));
-    const QByteArray soundChunk = spec.soundBytes < 0 ? QByteArray() : Chunk("data", sound);
-    const QByteArray body = spec.soundFirst ? soundChunk + Chunk("fmt ", format)
-                                            : Chunk("fmt ", format) + spec.before + soundChunk;
+    const QByteArray soundChunk = layout.soundBytes < 0 ? QByteArray() : Chunk("data", sound);
+    const QByteArray body = layout.soundFirst ? soundChunk + Chunk("fmt ", format)
+                                            : Chunk("fmt ", format) + layout.before + soundChunk;
     return "RIFF" + Le(static_cast<quint32>(4 + body.size()), 4) + "WAVE" + body;
 }
 
@@ -179,20 +179,20 @@ void tst_SoundPlayer::unusableFileIsSkipped_data()
     QTest::newRow("a RIFF file that is no wave") << "Alarm.Wav" << QString()
                                                  << QByteArray("RIFF\x04\x00\x00\x00AVI ", 12);
     QTest::newRow("compressed sound") << "Alarm.Wav" << QString()
-        << MakeWav([](WavSpec& w) { w.encoding = 2; w.bitsPerSample = 4; });
+        << MakeWav([](WavLayout& w) { w.encoding = 2; w.bitsPerSample = 4; });
     QTest::newRow("24-bit float") << "Alarm.Wav" << QString()
-        << MakeWav([](WavSpec& w) { w.encoding = 3; w.bitsPerSample = 24; });
-    QTest::newRow("no channels") << "Alarm.Wav" << QString() << MakeWav([](WavSpec& w) { w.channels = 0; });
+        << MakeWav([](WavLayout& w) { w.encoding = 3; w.bitsPerSample = 24; });
+    QTest::newRow("no channels") << "Alarm.Wav" << QString() << MakeWav([](WavLayout& w) { w.channels = 0; });
     QTest::newRow("no sample rate") << "Alarm.Wav" << QString()
-        << MakeWav([](WavSpec& w) { w.sampleRate = 0; });
+        << MakeWav([](WavLayout& w) { w.sampleRate = 0; });
     QTest::newRow("format chunk cut short") << "Alarm.Wav" << QString()
-        << MakeWav([](WavSpec& w) { w.formatSize = 12; });
+        << MakeWav([](WavLayout& w) { w.formatSize = 12; });
     QTest::newRow("no sound chunk") << "Alarm.Wav" << QString()
-        << MakeWav([](WavSpec& w) { w.soundBytes = -1; });
+        << MakeWav([](WavLayout& w) { w.soundBytes = -1; });
     QTest::newRow("a sound chunk with no sound") << "Alarm.Wav" << QString()
-        << MakeWav([](WavSpec& w) { w.soundBytes = 0; });
+        << MakeWav([](WavLayout& w) { w.soundBytes = 0; });
     QTest::newRow("sound before its format") << "Alarm.Wav" << QString()
-        << MakeWav([](WavSpec& w) { w.soundFirst = true; });
+        << MakeWav([](WavLayout& w) { w.soundFirst = true; });
     QTest::newRow("the alarm sound cut off before its sound")
         << "Alarm.Wav" << QString() << AlarmWavBytes().left(44);
 }
@@ -243,10 +243,10 @@ void tst_SoundPlayer::playableFileIsOpened_data()
 
     QTest::newRow("the alarm sound") << AlarmWavBytes();
     QTest::newRow("a chunk before the sound")
-        << MakeWav([](WavSpec& w) { w.before = Chunk("LIST", QByteArray("INFOISFT\x04\x00\x00\x00tool", 16)); });
-    QTest::newRow("8-bit stereo") << MakeWav([](WavSpec& w) { w.channels = 2; w.bitsPerSample = 8; });
-    QTest::newRow("32-bit float") << MakeWav([](WavSpec& w) { w.encoding = 3; w.bitsPerSample = 32; });
-    QTest::newRow("extensible 16-bit") << MakeWav([](WavSpec& w) { w.encoding = 0xFFFE; w.formatSize = 40; });
+        << MakeWav([](WavLayout& w) { w.before = Chunk("LIST", QByteArray("INFOISFT\x04\x00\x00\x00tool", 16)); });
+    QTest::newRow("8-bit stereo") << MakeWav([](WavLayout& w) { w.channels = 2; w.bitsPerSample = 8; });
+    QTest::newRow("32-bit float") << MakeWav([](WavLayout& w) { w.encoding = 3; w.bitsPerSample = 32; });
+    QTest::newRow("extensible 16-bit") << MakeWav([](WavLayout& w) { w.encoding = 0xFFFE; w.formatSize = 40; });
     QTest::newRow("sound chunk longer than the file") << AlarmWavBytes().left(1000);
 }
 
