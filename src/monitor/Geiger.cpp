@@ -648,10 +648,7 @@ void Geiger::ApplySettings(const Settings& settings)
     MSChart->SetColor(Chart::ColorPart::Series, plot.red, plot.green, plot.blue);
     m_settings.plotColor = settings.plotColor;
     const Rgb grid = SplitColor(settings.gridColor);
-    for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary}) {
-        MSChart->SetColor(Chart::ColorPart::Gridlines, grid.red, grid.green, grid.blue, axis);
-        MSChart->SetColor(Chart::ColorPart::AxisLine, grid.red, grid.green, grid.blue, axis);
-    }
+    SetGridColor(*MSChart, grid.red, grid.green, grid.blue);
     m_settings.gridColor = settings.gridColor;
 }
 

@@ -248,10 +248,7 @@ void Reader::LoadSettings()
         const std::optional<Rgb> grid = file.ReadColor();
         if (!grid)
             return false;
-        for (const auto axis : {halvik::Chart::Axis::Category, halvik::Chart::Axis::Primary, halvik::Chart::Axis::Secondary}) {
-            Chart->SetColor(halvik::Chart::ColorPart::Gridlines, grid->red, grid->green, grid->blue, axis);
-            Chart->SetColor(halvik::Chart::ColorPart::AxisLine, grid->red, grid->green, grid->blue, axis);
-        }
+        SetGridColor(*Chart, grid->red, grid->green, grid->blue);
         return true;
     }();
     file.Close();

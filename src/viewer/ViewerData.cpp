@@ -33,13 +33,14 @@ constexpr std::int32_t kPerEntry = 60; // records per minute entry, minute entri
 constexpr int kEntryDecimals = 3;
 
 // Each entry is the sum of 60 inputs divided by 60, rounded to 3 decimals,
-// half to even. Inputs after the last whole group of 60 enter no entry.
+// half to even. Inputs after the last whole group of 60 enter no entry; a
+// single entry over fewer than 60 inputs is still divided by 60.
 std::vector<double> Averages(std::span<const double> inputs, std::size_t entries)
 {
     std::vector<double> result(entries);
     for (std::size_t k = 0; k < entries; ++k) {
         double sum = 0;
-        for (std::size_t i = k * kPerEntry; i < (k + 1) * kPerEntry; ++i)
+        for (std::size_t i = k * kPerEntry; i < std::min((k + 1) * kPerEntry, inputs.size()); ++i)
             sum += inputs[i];
         result[k] = RoundHalfEven(sum / kPerEntry, kEntryDecimals);
     }
@@ -110,15 +111,7 @@ ViewerData::LoadOutcome ViewerData::LoadDataFile()
     std::vector<double> minutePoints;
     std::vector<double> hourPoints;
     try {
-        if (count < kPerEntry) {
-            // Too short for a whole minute: one entry, still divided by 60.
-            double sum = 0;
-            for (const double value : values)
-                sum += value;
-            minutePoints.assign(1, RoundHalfEven(sum / kPerEntry, kEntryDecimals));
-        } else {
-            minutePoints = Averages(values, std::size_t(minutes));
-        }
+        minutePoints = Averages(values, std::size_t(minutes));
         hourPoints = Averages(minutePoints, std::size_t(hours));
     } catch (const std::bad_alloc&) {
         return {};

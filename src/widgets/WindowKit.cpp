@@ -21,6 +21,14 @@ QColor ColorOf(std::int32_t colorValue)
     return {c.red, c.green, c.blue};
 }
 
+void SetGridColor(Chart& chart, int red, int green, int blue)
+{
+    for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary}) {
+        chart.SetColor(Chart::ColorPart::Gridlines, red, green, blue, axis);
+        chart.SetColor(Chart::ColorPart::AxisLine, red, green, blue, axis);
+    }
+}
+
 QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
 {
     auto* panel = new QFrame(parent);

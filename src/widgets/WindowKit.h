@@ -25,6 +25,10 @@ class Platform;
 // A colour value (red in the low byte) as a QColor.
 [[nodiscard]] QColor ColorOf(std::int32_t colorValue);
 
+// The grid colour of a chart: the major gridlines and the line of each of
+// its three axes, all from one colour.
+void SetGridColor(Chart& chart, int red, int green, int blue);
+
 // A raised panel at a fixed place, able to carry a background picture.
 [[nodiscard]] QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry);
 
