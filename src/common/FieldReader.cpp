@@ -6,40 +6,40 @@
 namespace halvik {
 
 FieldReader::FieldReader(QIODevice& device, qint64 blockSize)
-    : device_(device)
-    , blockSize_(std::max<qint64>(1, blockSize))
-    , buffer_(std::make_unique_for_overwrite<char[]>(std::size_t(blockSize_ + kLookahead)))
-    , pos_(buffer_.get())
-    , end_(buffer_.get())
+    : m_device(device)
+    , m_blockSize(std::max<qint64>(1, blockSize))
+    , m_buffer(std::make_unique_for_overwrite<char[]>(std::size_t(m_blockSize + kLookahead)))
+    , m_pos(m_buffer.get())
+    , m_end(m_buffer.get())
 {
 }
 
 bool FieldReader::Refill()
 {
-    if (eof_)
+    if (m_eof)
         return false;
-    char* const begin = buffer_.get();
-    const qint64 kept = end_ - pos_;
+    char* const begin = m_buffer.get();
+    const qint64 kept = m_end - m_pos;
     // Refill is called with fewer than kLookahead bytes left, so they always fit.
-    if (kept > 0 && pos_ != begin)
-        std::memmove(begin, pos_, std::size_t(kept));
-    pos_ = begin;
-    end_ = begin + kept;
-    const qint64 got = device_.read(begin + kept, blockSize_);
+    if (kept > 0 && m_pos != begin)
+        std::memmove(begin, m_pos, std::size_t(kept));
+    m_pos = begin;
+    m_end = begin + kept;
+    const qint64 got = m_device.read(begin + kept, m_blockSize);
     if (got <= 0) {
-        eof_ = true;
-        failed_ = got < 0;
+        m_eof = true;
+        m_failed = got < 0;
         return false;
     }
-    end_ += got;
+    m_end += got;
     return true;
 }
 
 int FieldReader::Peek()
 {
-    if (pos_ == end_ && !Refill())
+    if (m_pos == m_end && !Refill())
         return -1;
-    return static_cast<unsigned char>(*pos_);
+    return static_cast<unsigned char>(*m_pos);
 }
 
 bool FieldReader::ReadFieldSlowly(FieldValue* value)
@@ -48,7 +48,7 @@ bool FieldReader::ReadFieldSlowly(FieldValue* value)
     if (c < 0)
         return false;
     while (c == ' ' || c == '\t') {
-        ++pos_;
+        ++m_pos;
         c = Peek();
     }
     if (c < 0)
@@ -56,18 +56,18 @@ bool FieldReader::ReadFieldSlowly(FieldValue* value)
 
     bool wanted = value != nullptr; // the value may still change
     if (c == '"') {
-        ++pos_;
+        ++m_pos;
         for (;;) {
             if (Peek() < 0)
                 return true; // no closing quote: the field runs to the end of the data
             const char* quote =
-                static_cast<const char*>(std::memchr(pos_, '"', std::size_t(end_ - pos_)));
-            const char* stop = quote ? quote : end_;
-            for (; wanted && pos_ < stop; ++pos_)
-                wanted = value->Feed(*pos_);
-            pos_ = stop;
+                static_cast<const char*>(std::memchr(m_pos, '"', std::size_t(m_end - m_pos)));
+            const char* stop = quote ? quote : m_end;
+            for (; wanted && m_pos < stop; ++m_pos)
+                wanted = value->Feed(*m_pos);
+            m_pos = stop;
             if (quote) {
-                ++pos_;
+                ++m_pos;
                 break;
             }
         }
@@ -77,13 +77,13 @@ bool FieldReader::ReadFieldSlowly(FieldValue* value)
     for (;;) {
         if (Peek() < 0)
             return true;
-        const char* stop = pos_;
-        while (stop < end_ && !IsDelimiter(*stop))
+        const char* stop = m_pos;
+        while (stop < m_end && !IsDelimiter(*stop))
             ++stop;
-        for (; wanted && pos_ < stop; ++pos_)
-            wanted = value->Feed(*pos_);
-        pos_ = stop;
-        if (stop < end_)
+        for (; wanted && m_pos < stop; ++m_pos)
+            wanted = value->Feed(*m_pos);
+        m_pos = stop;
+        if (stop < m_end)
             break;
     }
     // A line ends at CR LF, as this program writes it, but also at a lone LF or
@@ -91,9 +91,9 @@ bool FieldReader::ReadFieldSlowly(FieldValue* value)
     // with other line ends, then still reads record by record instead of
     // running its lines together into one field; a file with CR LF line ends
     // reads the same either way.
-    const char delimiter = *pos_++;
+    const char delimiter = *m_pos++;
     if (delimiter == '\r' && Peek() == '\n')
-        ++pos_;
+        ++m_pos;
     return true;
 }
 
@@ -148,13 +148,13 @@ std::int64_t FieldReader::CountFields()
         // delimiter, is counted in bulk: without a quote every field ends at the
         // next delimiter. A CR counts as a cut only when the byte after it is
         // buffered, so that an LF after it is never taken for an empty line.
-        const auto* quote = static_cast<const char*>(std::memchr(pos_, '"', std::size_t(end_ - pos_)));
-        const char* stop = quote ? quote : end_;
-        while (stop > pos_ && stop[-1] != ',' && stop[-1] != '\n' && !(stop[-1] == '\r' && stop < end_))
+        const auto* quote = static_cast<const char*>(std::memchr(m_pos, '"', std::size_t(m_end - m_pos)));
+        const char* stop = quote ? quote : m_end;
+        while (stop > m_pos && stop[-1] != ',' && stop[-1] != '\n' && !(stop[-1] == '\r' && stop < m_end))
             --stop;
-        if (stop > pos_) {
-            count += CountDelimiters(pos_, stop);
-            pos_ = stop;
+        if (stop > m_pos) {
+            count += CountDelimiters(m_pos, stop);
+            m_pos = stop;
         } else if (SkipField()) {
             ++count; // a quoted field, or one longer than the buffered stretch
         }

@@ -41,12 +41,12 @@ public:
     {
         if (!Prepare())
             return false;
-        const char* p = pos_;
+        const char* p = m_pos;
         if (*p != ' ' && *p != '\t' && *p != '"') {
-            while (p < end_ && !IsDelimiter(*p))
+            while (p < m_end && !IsDelimiter(*p))
                 ++p;
             if (const char* next = AfterDelimiter(p)) {
-                pos_ = next;
+                m_pos = next;
                 return true;
             }
         }
@@ -60,19 +60,19 @@ public:
         if (!Prepare())
             return std::nullopt;
         // Fast path: [-]digits[.digits] and its delimiter, up to 19 digits.
-        const char* p = pos_;
+        const char* p = m_pos;
         const bool negative = *p == '-';
         p += negative;
         std::uint64_t mantissa = 0;
         int digits = 0;
         int fraction = 0;
-        while (p < end_ && IsDigit(*p)) {
+        while (p < m_end && IsDigit(*p)) {
             mantissa = mantissa * 10 + std::uint64_t(*p++ - '0');
             ++digits;
         }
-        if (p < end_ && *p == '.') {
+        if (p < m_end && *p == '.') {
             ++p;
-            while (p < end_ && IsDigit(*p)) {
+            while (p < m_end && IsDigit(*p)) {
                 mantissa = mantissa * 10 + std::uint64_t(*p++ - '0');
                 ++digits;
                 ++fraction;
@@ -82,7 +82,7 @@ public:
         // one division rounds correctly, as the byte-wise path does.
         if (digits <= 19 && mantissa <= (std::uint64_t(1) << 53)) {
             if (const char* next = AfterDelimiter(p)) {
-                pos_ = next;
+                m_pos = next;
                 if (mantissa == 0)
                     return 0.0;
                 const double value = double(mantissa) / kPowersOfTen[fraction];
@@ -99,7 +99,7 @@ public:
     [[nodiscard]] std::int64_t CountFields();
 
     // True once reading the device failed; the data then ended early.
-    [[nodiscard]] bool ReadFailed() const { return failed_; }
+    [[nodiscard]] bool ReadFailed() const { return m_failed; }
 
 private:
     // Past this many bytes from the end of the buffer, the next block is read in
@@ -116,24 +116,24 @@ private:
     // False when no data is left.
     bool Prepare()
     {
-        if (end_ - pos_ < kLookahead && !eof_)
+        if (m_end - m_pos < kLookahead && !m_eof)
             Refill();
-        return pos_ != end_;
+        return m_pos != m_end;
     }
 
     // Where the next field starts when the field ends at p (a delimiter or the
     // end of the data), or nullptr when that depends on bytes not yet read.
     const char* AfterDelimiter(const char* p) const
     {
-        if (p == end_)
-            return eof_ ? p : nullptr;
+        if (p == m_end)
+            return m_eof ? p : nullptr;
         if (*p == ',' || *p == '\n')
             return p + 1;
         if (*p != '\r')
             return nullptr;
-        if (p + 1 < end_)
+        if (p + 1 < m_end)
             return p + 1 + (p[1] == '\n');
-        return eof_ ? p + 1 : nullptr; // a CR at the end of the block may have its LF in the next
+        return m_eof ? p + 1 : nullptr; // a CR at the end of the block may have its LF in the next
     }
 
     // Keeps the unread bytes, moved to the front, and reads the next block
@@ -141,17 +141,17 @@ private:
     bool Refill();
     // -1 at the end of the data.
     int Peek();
-    // The general path for one field, from pos_; feeds the field's text to
+    // The general path for one field, from m_pos; feeds the field's text to
     // value (if any). False when no data is left.
     bool ReadFieldSlowly(FieldValue* value);
 
-    QIODevice& device_;
-    qint64 blockSize_ = kDefaultBlockSize;
-    std::unique_ptr<char[]> buffer_;
-    const char* pos_ = nullptr;
-    const char* end_ = nullptr;
-    bool eof_ = false;
-    bool failed_ = false;
+    QIODevice& m_device;
+    qint64 m_blockSize = kDefaultBlockSize;
+    std::unique_ptr<char[]> m_buffer;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    bool m_eof = false;
+    bool m_failed = false;
 };
 
 } // namespace halvik

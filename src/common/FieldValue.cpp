@@ -40,139 +40,139 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 
 void FieldValue::Reset()
 {
-    state_ = State::Start;
-    negative_ = false;
-    exponentNegative_ = false;
-    anyDigit_ = false;
-    digitCount_ = 0;
-    scale_ = 0;
-    exponent_ = 0;
-    integer_ = 0;
+    m_state = State::Start;
+    m_negative = false;
+    m_exponentNegative = false;
+    m_anyDigit = false;
+    m_digitCount = 0;
+    m_scale = 0;
+    m_exponent = 0;
+    m_integer = 0;
 }
 
 void FieldValue::AddDigit(char digit, bool afterPoint)
 {
-    anyDigit_ = true;
-    if (digitCount_ == 0 && digit == '0') {
+    m_anyDigit = true;
+    if (m_digitCount == 0 && digit == '0') {
         // Leading zeros carry no digit, only the place of the point.
-        if (afterPoint && scale_ > -kExponentLimit)
-            --scale_;
+        if (afterPoint && m_scale > -kExponentLimit)
+            --m_scale;
         return;
     }
-    if (digitCount_ < kMaxDigits) {
-        digits_[std::size_t(digitCount_++)] = digit;
+    if (m_digitCount < kMaxDigits) {
+        m_digits[std::size_t(m_digitCount++)] = digit;
         if (afterPoint)
-            --scale_;
-    } else if (!afterPoint && scale_ < kExponentLimit) {
-        ++scale_; // a whole digit past the kept ones still moves the point
+            --m_scale;
+    } else if (!afterPoint && m_scale < kExponentLimit) {
+        ++m_scale; // a whole digit past the kept ones still moves the point
     }
 }
 
 bool FieldValue::Feed(char c)
 {
-    if (state_ == State::Done)
+    if (m_state == State::Done)
         return false;
     if (IsBlank(c))
         return true;
-    switch (state_) {
+    switch (m_state) {
     case State::Start:
         if (c == '&') {
-            state_ = State::Ampersand;
+            m_state = State::Ampersand;
             return true;
         }
         if (c == '+' || c == '-') {
-            negative_ = c == '-';
-            state_ = State::AfterSign;
+            m_negative = c == '-';
+            m_state = State::AfterSign;
             return true;
         }
         [[fallthrough]];
     case State::AfterSign:
         if (IsDigit(c)) {
             AddDigit(c, false);
-            state_ = State::Whole;
+            m_state = State::Whole;
         } else if (c == '.') {
-            state_ = State::Fraction;
+            m_state = State::Fraction;
         } else {
-            state_ = State::Done;
+            m_state = State::Done;
         }
         break;
     case State::Whole:
         if (IsDigit(c))
             AddDigit(c, false);
         else if (c == '.')
-            state_ = State::Fraction;
+            m_state = State::Fraction;
         else if (IsExponentMark(c))
-            state_ = anyDigit_ ? State::ExpStart : State::Done;
+            m_state = m_anyDigit ? State::ExpStart : State::Done;
         else
-            state_ = State::Done;
+            m_state = State::Done;
         break;
     case State::Fraction:
         if (IsDigit(c))
             AddDigit(c, true);
         else if (IsExponentMark(c))
-            state_ = anyDigit_ ? State::ExpStart : State::Done;
+            m_state = m_anyDigit ? State::ExpStart : State::Done;
         else
-            state_ = State::Done;
+            m_state = State::Done;
         break;
     case State::ExpStart:
         if (c == '+' || c == '-') {
-            exponentNegative_ = c == '-';
-            state_ = State::ExpSign;
+            m_exponentNegative = c == '-';
+            m_state = State::ExpSign;
             break;
         }
         [[fallthrough]];
     case State::ExpSign:
     case State::ExpDigits:
         if (IsDigit(c)) {
-            if (exponent_ < kExponentLimit)
-                exponent_ = exponent_ * 10 + (c - '0');
-            state_ = State::ExpDigits;
+            if (m_exponent < kExponentLimit)
+                m_exponent = m_exponent * 10 + (c - '0');
+            m_state = State::ExpDigits;
         } else {
-            state_ = State::Done;
+            m_state = State::Done;
         }
         break;
     case State::Ampersand:
         if (c == 'H' || c == 'h')
-            state_ = State::Hex;
+            m_state = State::Hex;
         else if (c == 'O' || c == 'o')
-            state_ = State::Octal;
+            m_state = State::Octal;
         else
-            state_ = State::Done;
+            m_state = State::Done;
         break;
     case State::Hex:
     case State::Octal: {
-        const int base = state_ == State::Hex ? 16 : 8;
+        const int base = m_state == State::Hex ? 16 : 8;
         const int digit = HexDigit(c);
         if (digit < 0 || digit >= base) {
-            state_ = State::Done;
-        } else if (integer_ > (kLargest - digit) / base) {
-            integer_ = kLargest;
+            m_state = State::Done;
+        } else if (m_integer > (kLargest - digit) / base) {
+            m_integer = kLargest;
         } else {
-            integer_ = integer_ * base + digit;
+            m_integer = m_integer * base + digit;
         }
         break;
     }
     case State::Done:
         break;
     }
-    return state_ != State::Done;
+    return m_state != State::Done;
 }
 
 double FieldValue::Value() const
 {
-    if (integer_ != 0)
-        return integer_;
-    if (digitCount_ == 0)
+    if (m_integer != 0)
+        return m_integer;
+    if (m_digitCount == 0)
         return 0.0; // no digit, or only zeros: never a negative zero
     // An exponent without digits ("2E", "2E-") stays 0: the number stops before it.
-    const std::int32_t exponent = exponentNegative_ ? -exponent_ : exponent_;
-    const std::int32_t power = scale_ + exponent;
+    const std::int32_t exponent = m_exponentNegative ? -m_exponent : m_exponent;
+    const std::int32_t power = m_scale + exponent;
 
     // digits, "e", the power: at most kMaxDigits + 1 + 12 characters
     std::array<char, kMaxDigits + 16> text{};
     char* out = text.data();
-    for (int i = 0; i < digitCount_; ++i)
-        *out++ = digits_[std::size_t(i)];
+    for (int i = 0; i < m_digitCount; ++i)
+        *out++ = m_digits[std::size_t(i)];
     *out++ = 'e';
     const auto [end, ec] = std::to_chars(out, text.data() + text.size(), power);
     if (ec != std::errc())
@@ -181,14 +181,14 @@ double FieldValue::Value() const
     double value = 0;
     const auto result = std::from_chars(text.data(), end, value);
     if (result.ec == std::errc::result_out_of_range) {
-        // The magnitude is digitCount_ + power decimal places: positive means too large.
-        value = std::int64_t(digitCount_) + power > 0 ? kLargest : 0.0;
+        // The magnitude is m_digitCount + power decimal places: positive means too large.
+        value = std::int64_t(m_digitCount) + power > 0 ? kLargest : 0.0;
     } else if (result.ec != std::errc()) {
         return 0.0;
     }
     if (value == 0)
         return 0.0;
-    return negative_ ? -value : value;
+    return m_negative ? -value : value;
 }
 
 double FieldValue::Of(std::string_view field)

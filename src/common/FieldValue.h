@@ -56,15 +56,15 @@ private:
 
     void AddDigit(char digit, bool afterPoint);
 
-    State state_ = State::Start;
-    bool negative_ = false;
-    bool exponentNegative_ = false;
-    bool anyDigit_ = false;             // a mantissa digit was seen
-    int digitCount_ = 0;                // significant digits kept in digits_
-    std::int32_t scale_ = 0;            // value = digits_ x 10^(scale_ + exponent_)
-    std::int32_t exponent_ = 0;
-    double integer_ = 0;                // the &H / &O value
-    std::array<char, kMaxDigits> digits_{};
+    State m_state = State::Start;
+    bool m_negative = false;
+    bool m_exponentNegative = false;
+    bool m_anyDigit = false;             // a mantissa digit was seen
+    int m_digitCount = 0;                // significant digits kept in m_digits
+    std::int32_t m_scale = 0;            // value = m_digits x 10^(m_scale + m_exponent)
+    std::int32_t m_exponent = 0;
+    double m_integer = 0;                // the &H / &O value
+    std::array<char, kMaxDigits> m_digits{};
 };
 
 } // namespace halvik

@@ -23,30 +23,30 @@ public:
         termios raw {};
         cfmakeraw(&raw);
         char name[256] = {};
-        if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
-            master_ = slave_ = -1;
+        if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0) {
+            m_master = m_slave = -1;
             return;
         }
-        device_ = QString::fromLocal8Bit(name);
+        m_device = QString::fromLocal8Bit(name);
     }
     ~Pty()
     {
         CloseMaster();
-        if (slave_ >= 0)
-            ::close(slave_);
+        if (m_slave >= 0)
+            ::close(m_slave);
     }
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
-    [[nodiscard]] bool IsOpen() const { return master_ >= 0 && slave_ >= 0; }
-    [[nodiscard]] const QString& Device() const { return device_; }
-    [[nodiscard]] int Slave() const { return slave_; }
+    [[nodiscard]] bool IsOpen() const { return m_master >= 0 && m_slave >= 0; }
+    [[nodiscard]] const QString& Device() const { return m_device; }
+    [[nodiscard]] int Slave() const { return m_slave; }
 
     // Bytes waiting in the terminal, not yet read by anyone; -1 on failure.
     [[nodiscard]] int Queued() const
     {
         int queued = 0;
-        return ::ioctl(slave_, FIONREAD, &queued) == 0 ? queued : -1;
+        return ::ioctl(m_slave, FIONREAD, &queued) == 0 ? queued : -1;
     }
 
     // Sends bytes as the counter would and waits until the terminal holds
@@ -54,7 +54,7 @@ public:
     // have taken whatever was sent before.
     [[nodiscard]] bool Send(const QByteArray& bytes)
     {
-        if (::write(master_, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size())
+        if (::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size())
             return false;
         return WaitFor([&] { return Queued() >= bytes.size(); });
     }
@@ -72,9 +72,9 @@ public:
     // The device goes away, as when the far end of the line is unplugged.
     void CloseMaster()
     {
-        if (master_ >= 0)
-            ::close(master_);
-        master_ = -1;
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
     }
 
     // Polls a condition for up to about two seconds.
@@ -89,9 +89,9 @@ public:
     }
 
 private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString device_;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_device;
 };
 
 } // namespace halvik::testing

@@ -151,7 +151,7 @@ private slots:
     void arbitraryBytesReadAsTheModelSays();
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 void TestPlotFile::readFixture_data()
@@ -220,7 +220,7 @@ void TestPlotFile::readFixture()
     QFETCH(QList<double>, values);
     QFETCH(bool, endedEarly);
 
-    const QString path = dir_.filePath(QStringLiteral("fixture.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("fixture.Rdx"));
     QVERIFY(WriteAll(path, bytes));
     const auto data = ReadPlotFile(path);
     QVERIFY(data);
@@ -295,8 +295,8 @@ void TestPlotFile::fieldValue()
 
 void TestPlotFile::unopenableFileReadsAsNothing()
 {
-    QVERIFY(!ReadPlotFile(dir_.filePath(QStringLiteral("no such file.Rdx"))));
-    QVERIFY(!ReadPlotFile(dir_.path()));
+    QVERIFY(!ReadPlotFile(m_dir.filePath(QStringLiteral("no such file.Rdx"))));
+    QVERIFY(!ReadPlotFile(m_dir.path()));
 }
 
 void TestPlotFile::headerIsTheModeAndCrLf_data()
@@ -311,7 +311,7 @@ void TestPlotFile::headerIsTheModeAndCrLf()
 {
     QFETCH(int, mode);
     QFETCH(QByteArray, bytes);
-    const QString path = dir_.filePath(QStringLiteral("Temp.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("Temp.Rdx"));
     QVERIFY(WriteAll(path, "9\r\n1,1\r\n2,2\r\n")); // the earlier content goes
     QCOMPARE(WritePlotHeader(path, std::int16_t(mode)), std::nullopt);
     QCOMPARE(ReadAll(path), bytes);
@@ -349,7 +349,7 @@ void TestPlotFile::recordText()
 {
     QFETCH(double, number);
     QFETCH(QByteArray, text);
-    const QString path = dir_.filePath(QStringLiteral("record.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("record.Rdx"));
     QFile::remove(path);
     QCOMPARE(AppendPlotRecord(path, number, number), std::nullopt);
     QCOMPARE(ReadAll(path), text + ',' + text + "\r\n");
@@ -362,7 +362,7 @@ void TestPlotFile::recordTextIgnoresTheLocale()
     QLocale::setDefault(QLocale(QLocale::German));
     const bool cGerman = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
 
-    const QString path = dir_.filePath(QStringLiteral("locale.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("locale.Rdx"));
     const auto header = WritePlotHeader(path, 2);
     const auto first = AppendPlotRecord(path, 1234567, 1.924);
     const auto second = AppendPlotRecord(path, 15.028, 0.052);
@@ -384,7 +384,7 @@ void TestPlotFile::recordTextIgnoresTheLocale()
 
 void TestPlotFile::appendCreatesAMissingFileWithoutHeader()
 {
-    const QString path = dir_.filePath(QStringLiteral("missing.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("missing.Rdx"));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(AppendPlotRecord(path, 5, 0.26), std::nullopt);
     QCOMPARE(AppendPlotRecord(path, 6, 0.312), std::nullopt);
@@ -397,7 +397,7 @@ void TestPlotFile::failingWriteReportsTheReason_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("cause");
 
-    const QString missing = dir_.filePath(QStringLiteral("no such directory/Temp.Rdx"));
+    const QString missing = m_dir.filePath(QStringLiteral("no such directory/Temp.Rdx"));
     const QString noDirectory = QStringLiteral("No such file or directory");
     QTest::newRow("header in a missing directory") << true << missing << noDirectory;
     QTest::newRow("append in a missing directory") << false << missing << noDirectory;
@@ -445,7 +445,7 @@ void TestPlotFile::shortWriteNamesItsCause()
     QFETCH(int, room);
     QFETCH(QByteArray, after);
 
-    const QString path = dir_.filePath(QStringLiteral("limited.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("limited.Rdx"));
     QVERIFY(WriteAll(path, before));
 
     // A limit on the size of the files this process writes: the write that
@@ -484,7 +484,7 @@ void TestPlotFile::randomRecordsRoundTrip()
     std::uniform_int_distribution<int> milli(0, 5'000'000);
     std::uniform_real_distribution<double> anything(-1e6, 1e6);
 
-    const QString path = dir_.filePath(QStringLiteral("roundtrip.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("roundtrip.Rdx"));
     QCOMPARE(WritePlotHeader(path, 3), std::nullopt);
     QList<double> expected;
     for (int i = 0; i < 400; ++i) {
@@ -548,7 +548,7 @@ void TestPlotFile::fieldsStraddlingBlocksReadTheSame()
 void TestPlotFile::arbitraryBytesReadAsTheModelSays()
 {
     std::mt19937 random(99);
-    const QString path = dir_.filePath(QStringLiteral("random.Rdx"));
+    const QString path = m_dir.filePath(QStringLiteral("random.Rdx"));
     for (int round = 0; round < 300; ++round) {
         std::string text = RandomText(random, round % 50 == 49 ? 3'000'000 : 400);
         QVERIFY(WriteAll(path, QByteArray(text.data(), qsizetype(text.size()))));

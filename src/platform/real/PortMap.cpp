@@ -74,8 +74,8 @@ bool NaturalLess(const QString& a, const QString& b)
 } // namespace
 
 PortMap::PortMap(QStringList devices, bool windowsNames)
-    : devices_(std::move(devices))
-    , windowsNames_(windowsNames)
+    : m_devices(std::move(devices))
+    , m_windowsNames(windowsNames)
 {
 }
 
@@ -132,11 +132,11 @@ QString PortMap::DeviceName(int portNumber) const
 {
     if (portNumber < 1)
         return {};
-    if (windowsNames_)
+    if (m_windowsNames)
         return QStringLiteral("COM%1").arg(portNumber);
-    if (portNumber > devices_.size())
+    if (portNumber > m_devices.size())
         return {};
-    return devices_.at(portNumber - 1);
+    return m_devices.at(portNumber - 1);
 }
 
 } // namespace halvik

@@ -37,13 +37,13 @@ public:
     // not mapped.
     [[nodiscard]] QString DeviceName(int portNumber) const;
     // The list COM 1, COM 2, ... stand for (empty for Windows names).
-    [[nodiscard]] const QStringList& Devices() const { return devices_; }
+    [[nodiscard]] const QStringList& Devices() const { return m_devices; }
 
 private:
     PortMap(QStringList devices, bool windowsNames);
 
-    QStringList devices_;
-    bool windowsNames_ = false;
+    QStringList m_devices;
+    bool m_windowsNames = false;
 };
 
 } // namespace halvik

@@ -11,14 +11,14 @@ QtSerialPort::QtSerialPort()
 }
 
 QtSerialPort::QtSerialPort(PortMap portMap, Clock clock)
-    : portMap_(std::move(portMap))
-    , clock_(std::move(clock))
+    : m_portMap(std::move(portMap))
+    , m_clock(std::move(clock))
 {
-    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
                      [this](QSerialPort::SerialPortError error) { OnError(error); });
-    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { TakeArrived(); });
-    retryTimer_.setInterval(RetryIntervalMs);
-    QObject::connect(&retryTimer_, &QTimer::timeout, &retryTimer_, [this] { Retry(); });
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] { TakeArrived(); });
+    m_retryTimer.setInterval(RetryIntervalMs);
+    QObject::connect(&m_retryTimer, &QTimer::timeout, &m_retryTimer, [this] { Retry(); });
 }
 
 QtSerialPort::~QtSerialPort()
@@ -28,7 +28,7 @@ QtSerialPort::~QtSerialPort()
 
 bool QtSerialPort::PortOpen() const
 {
-    return open_;
+    return m_open;
 }
 
 bool QtSerialPort::SetPortOpen(bool open)
@@ -38,39 +38,39 @@ bool QtSerialPort::SetPortOpen(bool open)
         return true;
     }
     // Already open, or lost and retrying: either way this port has it.
-    if (open_)
+    if (m_open)
         return false;
     if (!OpenDevice())
         return false;
-    open_ = true;
+    m_open = true;
     return true;
 }
 
 bool QtSerialPort::SetCommPort(std::int16_t portNumber)
 {
-    if (open_ || portNumber < 1)
+    if (m_open || portNumber < 1)
         return false;
-    portNumber_ = portNumber;
+    m_portNumber = portNumber;
     return true;
 }
 
 std::int16_t QtSerialPort::CommPort() const
 {
-    return portNumber_;
+    return m_portNumber;
 }
 
 std::optional<int> QtSerialPort::InBufferCount()
 {
     if (!PullReceived())
         return std::nullopt;
-    return static_cast<int>(arrivals_.Count());
+    return static_cast<int>(m_arrivals.Count());
 }
 
 std::optional<QByteArray> QtSerialPort::Input()
 {
     if (!PullReceived())
         return std::nullopt;
-    QByteArray bytes = arrivals_.Take(InBufferSize);
+    QByteArray bytes = m_arrivals.Take(InBufferSize);
     // Room again: whatever QSerialPort kept back can come in now.
     TakeArrived();
     return bytes;
@@ -78,84 +78,84 @@ std::optional<QByteArray> QtSerialPort::Input()
 
 QString QtSerialPort::DeviceName(std::int16_t portNumber) const
 {
-    return portMap_.DeviceName(portNumber);
+    return m_portMap.DeviceName(portNumber);
 }
 
 bool QtSerialPort::Lost() const
 {
-    return lost_;
+    return m_lost;
 }
 
 int QtSerialPort::Connection() const
 {
-    return connection_;
+    return m_connection;
 }
 
 bool QtSerialPort::OpenDevice()
 {
-    const QString device = portMap_.DeviceName(portNumber_);
+    const QString device = m_portMap.DeviceName(m_portNumber);
     if (device.isEmpty())
         return false;
 
-    port_.setPortName(device);
+    m_port.setPortName(device);
     // Applied by open(); a device that refuses any of them does not open.
-    if (!port_.setBaudRate(BaudRate) || !port_.setDataBits(QSerialPort::Data8)
-        || !port_.setParity(QSerialPort::NoParity) || !port_.setStopBits(QSerialPort::OneStop)
-        || !port_.setFlowControl(QSerialPort::NoFlowControl))
+    if (!m_port.setBaudRate(BaudRate) || !m_port.setDataBits(QSerialPort::Data8)
+        || !m_port.setParity(QSerialPort::NoParity) || !m_port.setStopBits(QSerialPort::OneStop)
+        || !m_port.setFlowControl(QSerialPort::NoFlowControl))
         return false;
-    port_.setReadBufferSize(InBufferSize);
+    m_port.setReadBufferSize(InBufferSize);
     // Nothing is ever sent to the counter.
-    if (!port_.open(QIODevice::ReadOnly)) {
-        port_.clearError();
+    if (!m_port.open(QIODevice::ReadOnly)) {
+        m_port.clearError();
         return false;
     }
     // A real line drops what arrives while nobody has it open, but a
     // pseudo-terminal keeps it: a simulator that ran before we opened would
     // hand us minutes-old readings. Start from what arrives from now on.
-    port_.clear(QSerialPort::Input);
-    port_.clearError();
-    arrivals_.Clear();
-    ++connection_;
+    m_port.clear(QSerialPort::Input);
+    m_port.clearError();
+    m_arrivals.Clear();
+    ++m_connection;
     return true;
 }
 
 void QtSerialPort::Close()
 {
-    retryTimer_.stop();
-    open_ = false;
-    lost_ = false;
-    arrivals_.Clear();
-    if (port_.isOpen())
-        port_.close();
-    port_.clearError();
+    m_retryTimer.stop();
+    m_open = false;
+    m_lost = false;
+    m_arrivals.Clear();
+    if (m_port.isOpen())
+        m_port.close();
+    m_port.clearError();
 }
 
 void QtSerialPort::TakeArrived()
 {
-    if (!open_ || lost_ || !port_.isOpen())
+    if (!m_open || m_lost || !m_port.isOpen())
         return;
-    const qint64 room = InBufferSize - arrivals_.Size();
+    const qint64 room = InBufferSize - m_arrivals.Size();
     if (room <= 0)
         return;
-    const QByteArray bytes = port_.read(room);
+    const QByteArray bytes = m_port.read(room);
     if (!bytes.isEmpty())
-        arrivals_.Arrive(bytes, Now());
+        m_arrivals.Arrive(bytes, Now());
 }
 
 bool QtSerialPort::PullReceived()
 {
-    if (!open_ || lost_)
+    if (!m_open || m_lost)
         return false;
     // Non-blocking: each call moves one chunk from the system into
     // QSerialPort (whose readyRead hands it on to the pairing) and is false
     // once nothing more is waiting, the buffer is full, or the device failed
     // (then OnError has released it).
-    while (port_.isOpen() && port_.waitForReadyRead(0)) {
+    while (m_port.isOpen() && m_port.waitForReadyRead(0)) {
     }
-    if (lost_)
+    if (m_lost)
         return false;
     TakeArrived();
-    port_.clearError();
+    m_port.clearError();
     return true;
 }
 
@@ -165,22 +165,22 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error)
     // Failed opens while retrying are expected until the device is back.
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
         return;
-    if (!open_ || lost_)
+    if (!m_open || m_lost)
         return;
-    lost_ = true;
-    arrivals_.Clear();
+    m_lost = true;
+    m_arrivals.Clear();
     // Released here, in the error report, rather than later: after some
     // read failures QSerialPort leaves its read notifier armed on a
     // descriptor that reports readable forever, and the event loop would
     // spin on it until the next tick.
-    port_.close();
-    retryTimer_.start();
+    m_port.close();
+    m_retryTimer.start();
 }
 
 void QtSerialPort::Retry()
 {
-    if (!open_ || !lost_) {
-        retryTimer_.stop();
+    if (!m_open || !m_lost) {
+        m_retryTimer.stop();
         return;
     }
     // A non-blocking open of the same path: a device that is back (a USB
@@ -188,14 +188,14 @@ void QtSerialPort::Retry()
     // missing one fails at once.
     if (!OpenDevice())
         return;
-    lost_ = false;
-    retryTimer_.stop();
+    m_lost = false;
+    m_retryTimer.stop();
 }
 
 std::int64_t QtSerialPort::Now() const
 {
-    if (clock_)
-        return clock_();
+    if (m_clock)
+        return m_clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();

@@ -68,15 +68,15 @@ private:
     void Retry();
     [[nodiscard]] std::int64_t Now() const;
 
-    PortMap portMap_;
-    Clock clock_;
-    QSerialPort port_;
-    QTimer retryTimer_;
-    ByteArrivals arrivals_;
-    std::int16_t portNumber_ = 1;
-    bool open_ = false;
-    bool lost_ = false;
-    int connection_ = 0;
+    PortMap m_portMap;
+    Clock m_clock;
+    QSerialPort m_port;
+    QTimer m_retryTimer;
+    ByteArrivals m_arrivals;
+    std::int16_t m_portNumber = 1;
+    bool m_open = false;
+    bool m_lost = false;
+    int m_connection = 0;
 };
 
 } // namespace halvik
