@@ -24,7 +24,7 @@
 #include "platform/Platform.h"
 #include "viewer/Reader.h"
 #include "viewer/ViewerData.h"
-#include "widgets/WindowKit.h"
+#include "widgets/PlotFileDialog.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -7,7 +7,8 @@
 #include "plotfile/Recording.h"
 #include "settings/Settings.h"
 #include "viewer/ViewerData.h"
-#include "widgets/WindowKit.h"
+#include "widgets/NoticeStrip.h"
+#include "widgets/PlotFileDialog.h"
 #include "widgets/chart/Chart.h"
 
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "shell/modGUIFix.h"
 #include "viewer/NavigationButton.h"
 #include "widgets/HoverButton.h"
+#include "widgets/PlotFileDialog.h"
 #include "widgets/WindowKit.h"
 
 #include <QButtonGroup>

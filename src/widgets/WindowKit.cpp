@@ -1,7 +1,6 @@
 #include "WindowKit.h"
 
 #include "common/ColorValue.h"
-#include "platform/FileDialogFilter.h"
 #include "platform/Platform.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Printing.h"
@@ -124,47 +123,6 @@ void FitFontToText(QLineEdit* box)
     fit(box->text());
 }
 
-NoticeStrip::NoticeStrip(QWidget* parent)
-    : QLabel(parent)
-{
-    setWordWrap(true);
-    setAutoFillBackground(true);
-    QPalette notice = palette();
-    notice.setColor(QPalette::Window, QColor(255, 244, 206));
-    notice.setColor(QPalette::WindowText, QColor(120, 40, 0));
-    setPalette(notice);
-    setFrameShape(QFrame::Box);
-    hide();
-}
-
-void NoticeStrip::SetNotice(const QString& source, const QString& text)
-{
-    if (text.isEmpty())
-        m_notices.erase(source);
-    else
-        m_notices[source] = text;
-    const QString shown = Notice();
-    setText(shown);
-    setAccessibleName(shown);
-    setVisible(!shown.isEmpty());
-    if (!shown.isEmpty())
-        raise();
-}
-
-QString NoticeStrip::Notice() const
-{
-    QStringList lines;
-    for (const auto& [source, text] : m_notices)
-        lines << text;
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString NoticeStrip::Notice(const QString& source) const
-{
-    const auto found = m_notices.find(source);
-    return found == m_notices.end() ? QString() : found->second;
-}
-
 void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString& failureMessage)
 {
     chart.SetBackdropFill(false);
@@ -177,34 +135,6 @@ void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString
     if (PrintPicture(*printer, platform.ClipboardImage()) == PrintOutcome::Failed)
         platform.ShowMessage(parent, failureMessage, QStringLiteral("Error"), MessageButtons::Ok,
                              MessageIcon::Critical);
-}
-
-QString PlotFileDialog::Filter()
-{
-    return FileDialogFilter(QStringLiteral("Geiger Counter Plots (*.Rdx)|*.Rdx|All Files (*.*)|*.*"));
-}
-
-std::optional<QString> PlotFileDialog::SaveAs(Platform& platform, QWidget* parent)
-{
-    SaveFileRequest request;
-    request.filter = Filter();
-    request.initialFileName = m_lastFileName;
-    request.confirmOverwrite = true;
-    std::optional<QString> chosen = platform.GetSaveFileName(parent, request);
-    if (chosen)
-        m_lastFileName = *chosen;
-    return chosen;
-}
-
-std::optional<QString> PlotFileDialog::Open(Platform& platform, QWidget* parent)
-{
-    OpenFileRequest request;
-    request.filter = Filter();
-    request.initialFileName = m_lastFileName;
-    std::optional<QString> chosen = platform.GetOpenFileName(parent, request);
-    if (chosen)
-        m_lastFileName = *chosen;
-    return chosen;
 }
 
 } // namespace halvik

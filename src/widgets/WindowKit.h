@@ -6,8 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <map>
-#include <optional>
 
 class QFrame;
 class QLineEdit;
@@ -61,41 +59,10 @@ struct ButtonColors {
 // digit reads ten times too small); a text that fits gets the own font back.
 void FitFontToText(QLineEdit* box);
 
-// A strip over a chart that tells what goes wrong without stopping the user
-// with a modal box. Several sources may speak at once; each keeps one line
-// until it clears it.
-class NoticeStrip : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit NoticeStrip(QWidget* parent = nullptr);
-
-    // An empty text clears the source's line.
-    void SetNotice(const QString& source, const QString& text);
-    [[nodiscard]] QString Notice() const;
-    [[nodiscard]] QString Notice(const QString& source) const;
-
-private:
-    std::map<QString, QString> m_notices;
-};
-
 // The shared way to print a chart: the picture goes to the clipboard without
 // its backdrop colour (the window's chart keeps it), then the printer dialog;
 // a cancelled dialog or a printer that cannot start stays quiet, any other
 // failure shows `failureMessage` as an error.
 void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString& failureMessage);
-
-// The plot-file dialog both windows share: one filter, and the file name last
-// chosen carried from one use to the next.
-class PlotFileDialog {
-public:
-    [[nodiscard]] static QString Filter();
-    [[nodiscard]] std::optional<QString> SaveAs(Platform& platform, QWidget* parent);
-    [[nodiscard]] std::optional<QString> Open(Platform& platform, QWidget* parent);
-    [[nodiscard]] QString LastFileName() const { return m_lastFileName; }
-
-private:
-    QString m_lastFileName;
-};
 
 } // namespace halvik

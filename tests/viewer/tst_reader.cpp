@@ -9,7 +9,7 @@
 #include "viewer/NavigationButton.h"
 #include "viewer/Reader.h"
 #include "widgets/HoverButton.h"
-#include "widgets/WindowKit.h"
+#include "widgets/PlotFileDialog.h"
 
 #include <QApplication>
 #include <QDropEvent>
