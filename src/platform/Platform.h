@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/SerialPort.h"
-#include "platform/SoundPlayer.h"
+#include "platform/SessionPlatform.h"
 
 #include <QImage>
 #include <QString>
@@ -15,10 +14,6 @@ class QPrinter;
 class QWidget;
 
 namespace halvik {
-
-enum class MessageButtons { Ok, YesNo };
-enum class MessageIcon { None, Critical, Information };
-enum class MessageAnswer { Ok, Yes, No };
 
 struct SaveFileRequest {
     QString filter;          // the toolkit's form: "Geiger Counter Plots (*.Rdx);;All Files (*.*)"
@@ -34,20 +29,10 @@ struct OpenFileRequest {
 
 // Everything a window needs of the machine: windows never create a serial
 // port, a sound, a dialog or a message box themselves, so tests can stand in
-// for the person at the keyboard.
-class Platform {
+// for the person at the keyboard. The live session's part of it is shared
+// (virtually) with stand-ins that have no screen.
+class Platform : public virtual SessionPlatform {
 public:
-    virtual ~Platform() = default;
-
-    // Where Halvik.INI, Temp.Rdx and Alarm.Wav live.
-    [[nodiscard]] virtual QString ProgramDirectory() const = 0;
-
-    [[nodiscard]] virtual std::unique_ptr<SerialPort> CreateSerialPort() = 0;
-    [[nodiscard]] virtual std::unique_ptr<SoundPlayer> CreateSoundPlayer() = 0;
-
-    virtual MessageAnswer ShowMessage(QWidget* parent, const QString& text, const QString& title,
-                                      MessageButtons buttons, MessageIcon icon) = 0;
-
     // nullopt when the user cancels.
     [[nodiscard]] virtual std::optional<QString> GetSaveFileName(QWidget* parent,
                                                                  const SaveFileRequest& request) = 0;

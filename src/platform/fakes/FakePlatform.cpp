@@ -6,29 +6,6 @@ namespace halvik {
 
 FakePlatform::FakePlatform() = default;
 
-std::unique_ptr<SerialPort> FakePlatform::CreateSerialPort()
-{
-    return std::make_unique<FakeSerialPort>(serial);
-}
-
-std::unique_ptr<SoundPlayer> FakePlatform::CreateSoundPlayer()
-{
-    return std::make_unique<FakeSoundPlayer>(sound);
-}
-
-MessageAnswer FakePlatform::ShowMessage(QWidget*, const QString& text, const QString& title,
-                                        MessageButtons buttons, MessageIcon icon)
-{
-    messages.push_back({text, title, buttons, icon});
-    if (messageAnswers.empty()) {
-        ++unscriptedMessages;
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-    }
-    const MessageAnswer answer = messageAnswers.front();
-    messageAnswers.pop_front();
-    return answer;
-}
-
 namespace {
 
 // The next scripted answer; an empty script cancels.

@@ -1,0 +1,394 @@
+#include "MonitorSession.h"
+
+#include "common/NumberText.h"
+
+#include <QDir>
+
+namespace halvik {
+
+MonitorSession::MonitorSession(SessionPlatform& platform, QString recordingPath, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_port(platform.CreateSerialPort())
+    , m_sound(platform.CreateSoundPlayer())
+    , m_recording(std::move(recordingPath))
+{
+    m_timer.setObjectName(QStringLiteral("Timer1"));
+    m_timer.setInterval(1000);
+    // A coarse timer may drift against the counter's one-second rhythm and
+    // meet two readings (the decoder keeps the first) or none.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { (void)Tick(); });
+}
+
+MonitorSession::~MonitorSession()
+{
+    if (m_port && m_port->PortOpen())
+        (void)m_port->SetPortOpen(false);
+}
+
+void MonitorSession::Begin()
+{
+    // Every step stands alone: one that fails is skipped.
+    m_availablePorts.clear();
+    for (std::int16_t n = 1; n <= 7; ++n) {
+        if (COMAvailable(n))
+            m_availablePorts.append(n);
+    }
+    if (!m_availablePorts.isEmpty())
+        PickPort(m_availablePorts.constFirst());
+    ApplyMode(kTimeModes[0]);
+    m_running = false;
+    emit Changed();
+}
+
+// ------------------------------------------------------------------ ports
+
+bool MonitorSession::COMAvailable(std::int16_t portNumber)
+{
+    if (m_port->PortOpen() && !m_port->SetPortOpen(false))
+        return false;
+    return m_port->SetCommPort(portNumber) && m_port->SetPortOpen(true) && m_port->SetPortOpen(false);
+}
+
+QString MonitorSession::DeviceName(std::int16_t portNumber) const
+{
+    return m_port->DeviceName(portNumber);
+}
+
+std::int16_t MonitorSession::PortNumber() const
+{
+    return m_port->CommPort();
+}
+
+bool MonitorSession::PickPort(std::int16_t portNumber)
+{
+    if (m_port->PortOpen())
+        (void)m_port->SetPortOpen(false);
+    // A port that will not open leaves the choice open: the port stays
+    // closed, the notice says so, and the user can pick this or another again.
+    if (!m_port->SetCommPort(portNumber) || !m_port->SetPortOpen(true)) {
+        SetNotice(QStringLiteral("port"), QStringLiteral("COM%1 (%2) could not be opened. Choose a port again.")
+                                              .arg(portNumber)
+                                              .arg(m_port->DeviceName(portNumber)));
+        return false;
+    }
+    SetNotice(QStringLiteral("port"), {});
+    return true;
+}
+
+// ------------------------------------------------------------ acquisition
+
+void MonitorSession::Start()
+{
+    if (m_running)
+        return;
+    if (m_reopenAtStart && !m_port->PortOpen())
+        (void)m_port->SetPortOpen(true);
+    m_reopenAtStart = false;
+    // Readings that piled up while stopped are old: the first tick after
+    // Start must show what the counter says now.
+    (void)m_port->Input();
+    m_sampler.NewDecoder();
+    m_connection = m_port->Connection();
+    m_silenceShown = false;
+    m_timer.start();
+    m_running = true;
+    emit Changed();
+}
+
+void MonitorSession::Stop()
+{
+    if (!m_running)
+        return;
+    m_timer.stop();
+    PutAlarmOut();
+    // Stop ends the port's attempts to find a device that went away.
+    if (m_port->Lost()) {
+        (void)m_port->SetPortOpen(false);
+        m_reopenAtStart = true;
+    }
+    m_silenceShown = false;
+    SetNotice(QStringLiteral("silence"), {});
+    m_running = false;
+    emit Changed();
+}
+
+MonitorSession::Status MonitorSession::CurrentStatus() const
+{
+    if (!m_running)
+        return Status::Stopped;
+    return m_silenceShown ? Status::NoData : Status::Receiving;
+}
+
+MonitorSession::TickResult MonitorSession::Tick()
+{
+    TickResult result;
+    // A port that found its device again brings a new stream of bytes.
+    if (m_port->Connection() != m_connection) {
+        m_connection = m_port->Connection();
+        m_sampler.NewDecoder();
+    }
+
+    // The port hands out whole readings only, so fewer than two waiting
+    // bytes (or a port that cannot say) is a tick without a reading; a
+    // silence that lasts is reported as one.
+    const std::optional<int> waiting = m_port->InBufferCount();
+    if (!waiting || *waiting < 2) {
+        result.silentSeconds = m_sampler.TickWithoutData();
+        if (result.silentSeconds >= kSilentTicksShown) {
+            // Stale numbers must not look live: the notice counts the seconds
+            // since the last reading.
+            m_silenceShown = true;
+            const std::int16_t port = m_port->CommPort();
+            SetNotice(QStringLiteral("silence"), QStringLiteral("No readings from COM%1 (%2) for %3 s")
+                                                     .arg(port)
+                                                     .arg(m_port->DeviceName(port))
+                                                     .arg(result.silentSeconds));
+        }
+        result.silenceShown = m_silenceShown;
+        result.countsPerSecond = m_sampler.CurrentReading();
+        result.periodTotal = m_sampler.ShownTotal();
+        result.ticksLeft = m_sampler.ShownTicksLeft();
+        result.totalPoints = m_sampler.TotalPoints();
+        result.dose = m_shownDose;
+        result.doseText = m_shownDoseText;
+        result.alarm = m_alarmLit;
+        emit Ticked(result);
+        return result;
+    }
+    if (m_silenceShown) {
+        m_silenceShown = false;
+        SetNotice(QStringLiteral("silence"), {});
+    }
+
+    // A failed read hands the decoder nothing, so it repeats the last reading.
+    result.reading = true;
+    result.point = m_sampler.Tick(m_port->Input().value_or(QByteArray()));
+    CheckCpsAlarm();
+    if (result.point) {
+        result.periodEnd = QDateTime::currentDateTimeUtc();
+        ShowDoseOfPoint(result.point->total);
+        CheckDoseAlarm();
+        if (const Outcome recorded = m_recording.Append(double(result.point->total), m_shownDose); recorded.Failed()) {
+            // The tick must go on without a modal box, but a lost record must
+            // not pass unnoticed: the notice stays until a record is written.
+            result.recordFailure = recorded.Reason();
+            SetNotice(QStringLiteral("record"),
+                      QStringLiteral("Recording failed, records are being lost: ") + recorded.Reason());
+        } else {
+            SetNotice(QStringLiteral("record"), {});
+        }
+    }
+    result.countsPerSecond = m_sampler.CurrentReading();
+    result.periodTotal = m_sampler.ShownTotal();
+    result.ticksLeft = m_sampler.ShownTicksLeft();
+    result.totalPoints = m_sampler.TotalPoints();
+    result.dose = m_shownDose;
+    result.doseText = m_shownDoseText;
+    result.alarm = m_alarmLit;
+    emit Ticked(result);
+    return result;
+}
+
+// ------------------------------------------------------- the user's commands
+
+MessageAnswer MonitorSession::Ask(const QString& text)
+{
+    return m_platform.ShowMessage(m_dialogParent, text, QStringLiteral("Warning"), MessageButtons::YesNo,
+                                  MessageIcon::None);
+}
+
+bool MonitorSession::ChangeMode(const TimeMode& mode)
+{
+    // A question already open (a restore of the options while it is being
+    // answered) decides nothing.
+    if (m_inModeChange)
+        return false;
+    if (mode.number == Mode().number)
+        return true;
+    const bool hasData = m_sampler.TotalPoints() > 0 || m_sampler.ShownTotal() > 0 || m_running;
+    if (hasData) {
+        m_inModeChange = true;
+        const MessageAnswer answer = Ask(QStringLiteral("Switching modes will clear all the data.  Are you sure to proceed?"));
+        if (answer != MessageAnswer::Yes) {
+            m_inModeChange = false;
+            emit Changed();
+            return false;
+        }
+        // Clear asks again when there are points; a No there keeps the
+        // points but the mode still changes.
+        if (!m_running) {
+            Clear();
+        } else {
+            Stop();
+            Clear();
+            Start();
+        }
+        m_inModeChange = false;
+    }
+    ApplyMode(mode);
+    emit Changed();
+    return true;
+}
+
+void MonitorSession::ApplyMode(const TimeMode& mode)
+{
+    m_sampler.SetMode(mode);
+    m_fileName.clear();
+    RestartRecording();
+}
+
+bool MonitorSession::Clear()
+{
+    if (m_sampler.TotalPoints() > 0) {
+        if (Ask(QStringLiteral("This will delete all the values. Are you sure to proceed?")) != MessageAnswer::Yes)
+            return false;
+    }
+    m_sampler.Clear();
+    m_shownDose = 0;
+    m_shownDoseText = QStringLiteral("0");
+    m_fileName.clear();
+    RestartRecording();
+    emit Changed();
+    return true;
+}
+
+void MonitorSession::RestartRecording()
+{
+    // The working file now holds the header alone. A file that cannot be
+    // written is not trapped, but the user sees that nothing will be recorded.
+    if (const Outcome restarted = m_recording.Restart(m_sampler.Mode().number); restarted.Failed())
+        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + restarted.Reason());
+    else
+        SetNotice(QStringLiteral("record"), {});
+}
+
+Outcome MonitorSession::Save()
+{
+    return m_recording.CopyTo(m_fileName);
+}
+
+Outcome MonitorSession::SaveAs(const QString& path)
+{
+    // The name is taken even when the copy fails: Save tries it again.
+    m_fileName = path;
+    Outcome saved = m_recording.CopyTo(path);
+    emit Changed();
+    return saved;
+}
+
+// ------------------------------------------------------------------ dose
+
+void MonitorSession::ShowDoseOfPoint(std::int64_t total)
+{
+    // A total beyond even the 64-bit formula keeps the previous dose.
+    if (auto dose = DoseOfPoint(total, m_sampler.PeriodLength(), m_settings.unitSystem)) {
+        m_shownDoseText = DoseText(*dose);
+        m_shownDose = RoundHalfEven(*dose, 3);
+    }
+}
+
+QString MonitorSession::DoseCaption() const
+{
+    return DoseUnitCaption(Mode().number == kTimeModes[0].number, m_settings.unitSystem);
+}
+
+double MonitorSession::DoseAxisMaximum(double countAxisMaximum, DoseScaleEvent event) const
+{
+    // Scaled by the shown dose over the counts it came from.
+    const std::int32_t periodLength = m_sampler.PeriodLength();
+    DoseScaleInput in;
+    in.periodLength = periodLength;
+    in.standardUS = IsStandardUS(m_settings.unitSystem);
+    in.decimals = DoseScaleDecimals(periodLength, event);
+    in.doseMultiplier = DoseMultiplierFor(periodLength);
+    in.base = double(periodLength > 2 ? m_sampler.ShownTotal() : m_sampler.CurrentReading());
+    in.countAxisMaximum = countAxisMaximum;
+    in.dose = m_shownDose;
+    return halvik::DoseAxisMaximum(in);
+}
+
+// ----------------------------------------------------------------- alarm
+
+AlarmSettings MonitorSession::Alarm() const
+{
+    return {m_settings.alarmOn, m_settings.alarmUnit, m_settings.alarmThreshold};
+}
+
+void MonitorSession::CheckCpsAlarm()
+{
+    if (!m_settings.alarmOn)
+        return;
+    if (CpsAlarmReached(Alarm(), m_sampler.CurrentReading()))
+        RaiseAlarm();
+    else
+        PutAlarmOut();
+}
+
+void MonitorSession::CheckDoseAlarm()
+{
+    if (!m_settings.alarmOn)
+        return;
+    if (DoseAlarmReached(Alarm(), m_shownDose))
+        RaiseAlarm();
+    else if (!CpsAlarmReached(Alarm(), m_sampler.CurrentReading()))
+        PutAlarmOut();
+}
+
+void MonitorSession::RaiseAlarm()
+{
+    m_alarmLit = true;
+    // Restart the sound from its beginning, but never cut it off while it plays.
+    if (!m_sound->IsPlaying()) {
+        m_sound->Close();
+        m_sound->Open(QDir(m_platform.ProgramDirectory()).filePath(QStringLiteral("Alarm.Wav")));
+        m_sound->Play();
+    }
+}
+
+void MonitorSession::PutAlarmOut()
+{
+    m_alarmLit = false;
+}
+
+// -------------------------------------------------------------- settings
+
+void MonitorSession::ApplySettings(const Settings& settings)
+{
+    const QString units = settings.unitSystem.trimmed();
+    const bool unitsChanged = units != m_settings.unitSystem;
+    m_settings = settings;
+    m_settings.unitSystem = units;
+    m_settings.alarmUnit = settings.alarmUnit.trimmed();
+    // The shown dose follows the units at once: the old number under the new
+    // unit would be off a hundredfold.
+    if (unitsChanged && m_sampler.LastPoint())
+        ShowDoseOfPoint(*m_sampler.LastPoint());
+    if (!m_settings.alarmOn)
+        PutAlarmOut();
+    emit Changed();
+}
+
+// --------------------------------------------------------------- notices
+
+void MonitorSession::SetNotice(const QString& source, const QString& text)
+{
+    auto found = m_notices.find(source);
+    const QString previous = found == m_notices.end() ? QString() : found->second;
+    if (previous == text)
+        return;
+    if (text.isEmpty())
+        m_notices.erase(source);
+    else
+        m_notices[source] = text;
+    emit NoticeChanged(source, text);
+}
+
+QString MonitorSession::Notice(const QString& source) const
+{
+    auto found = m_notices.find(source);
+    return found == m_notices.end() ? QString() : found->second;
+}
+
+} // namespace halvik

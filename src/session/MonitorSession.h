@@ -1,0 +1,171 @@
+#pragma once
+
+#include "acquisition/Alarm.h"
+#include "acquisition/DoseRate.h"
+#include "acquisition/Sampler.h"
+#include "common/Outcome.h"
+#include "common/TimeMode.h"
+#include "platform/SessionPlatform.h"
+#include "plotfile/Recording.h"
+#include "settings/Settings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace halvik {
+
+// The live monitor without a window: the counter's serial port, the alarm
+// sound, the period under way and the 60 points (Sampler), the recording, the
+// settings in force, the dose on show, the alarm, and a counter that goes
+// silent or away. A window shows what it says and hands it the user's actions;
+// a program without a screen runs it as it is.
+//
+// Timer1 calls Tick() once a second while acquisition runs; tests call it
+// directly instead of waiting.
+class MonitorSession : public QObject {
+    Q_OBJECT
+
+public:
+    // The counter sends every second: three seconds without a reading is a
+    // counter that has stopped or gone.
+    static constexpr int kSilentTicksShown = 3;
+
+    // What the status lamp and its caption say.
+    enum class Status { Stopped, Receiving, NoData };
+
+    // What one tick did.
+    struct TickResult {
+        bool reading = false;                        // a reading came (otherwise the tick was silent)
+        std::int32_t countsPerSecond = 0;            // the reading on show
+        std::int64_t periodTotal = 0;                // the period total on show
+        std::int64_t ticksLeft = 0;                  // the countdown on show
+        std::int64_t totalPoints = 0;                // points since the last clear
+        std::optional<Sampler::CompletedPoint> point; // the period the tick completed
+        double dose = 0;                             // the dose on show (of the point, when there is one)
+        QString doseText;                            // as shown and as recorded
+        QDateTime periodEnd;                         // UTC, when a point completed
+        bool alarm = false;                          // the alarm is lit after the tick
+        int silentSeconds = 0;                       // ticks in a row without a reading
+        bool silenceShown = false;                   // the counter is reported silent
+        std::optional<QString> recordFailure;        // the point could not be recorded
+    };
+
+    // `recordingPath` is the working plot file.
+    MonitorSession(SessionPlatform& platform, QString recordingPath, QObject* parent = nullptr);
+    ~MonitorSession() override;
+
+    // Start-up: the ports that exist are listed, the first one is opened, the
+    // Second mode is taken and the recording starts with its header.
+    void Begin();
+
+    // The window message boxes belong to (nullptr without a window).
+    void SetDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
+    // ---- ports
+    // COM1..COM7 that could be opened at start-up.
+    [[nodiscard]] const QList<std::int16_t>& AvailablePorts() const { return m_availablePorts; }
+    [[nodiscard]] QString DeviceName(std::int16_t portNumber) const;
+    [[nodiscard]] std::int16_t PortNumber() const;
+    // Closes the port in use and opens COM n. A port that will not open
+    // (another program took it) stays closed, and the "port" notice says so.
+    bool PickPort(std::int16_t portNumber);
+
+    // ---- acquisition
+    void Start();
+    void Stop();
+    [[nodiscard]] bool IsRunning() const { return m_running; }
+    TickResult Tick();
+    [[nodiscard]] QTimer& Timer1() { return m_timer; }
+
+    // ---- the user's commands
+    // Asks first when data would be lost; false when the user says No.
+    bool ChangeMode(const TimeMode& mode);
+    // Asks first when points would be lost; false when the user says No.
+    bool Clear();
+    // Copies the recording to the plot file chosen last ("" until then).
+    [[nodiscard]] Outcome Save();
+    [[nodiscard]] Outcome SaveAs(const QString& path);
+    [[nodiscard]] const QString& FileName() const { return m_fileName; }
+    [[nodiscard]] const QString& RecordingPath() const { return m_recording.Path(); }
+
+    // Puts every setting into effect at once: units (the dose on show and its
+    // caption follow), alarm (turning it off puts a lit alarm out; a sound
+    // already playing plays on), and keeps title and colours for the window.
+    void ApplySettings(const Settings& settings);
+    [[nodiscard]] const Settings& AppliedSettings() const { return m_settings; }
+
+    // ---- what is on show
+    [[nodiscard]] const TimeMode& Mode() const { return m_sampler.Mode(); }
+    [[nodiscard]] const Sampler& Sampling() const { return m_sampler; }
+    [[nodiscard]] double ShownDose() const { return m_shownDose; }
+    [[nodiscard]] const QString& ShownDoseText() const { return m_shownDoseText; }
+    [[nodiscard]] QString DoseCaption() const;
+    [[nodiscard]] bool AlarmLit() const { return m_alarmLit; }
+    [[nodiscard]] Status CurrentStatus() const;
+    [[nodiscard]] QString Notice(const QString& source) const;
+
+    // The dose axis ends at the dose that matches the count axis's maximum.
+    [[nodiscard]] double DoseAxisMaximum(double countAxisMaximum, DoseScaleEvent event) const;
+    // The chart's notifications rescale the dose axis only from the tick that
+    // completes a period until the next tick (always, in the Second mode),
+    // and only while acquisition runs.
+    [[nodiscard]] bool DoseAxisFollowsChart() const { return m_running && m_sampler.ShownTicksLeft() <= 0; }
+
+signals:
+    // Something on show changed outside a tick: start, stop, clear, mode,
+    // settings, the plot file name.
+    void Changed();
+    // A source's line of the notice strip; an empty text clears it.
+    void NoticeChanged(const QString& source, const QString& text);
+    void Ticked(const halvik::MonitorSession::TickResult& result);
+
+private:
+    [[nodiscard]] bool COMAvailable(std::int16_t portNumber);
+    void ApplyMode(const TimeMode& mode);
+    void RestartRecording();
+    void ShowDoseOfPoint(std::int64_t total);
+    void CheckCpsAlarm();
+    void CheckDoseAlarm();
+    void RaiseAlarm();
+    void PutAlarmOut();
+    void SetNotice(const QString& source, const QString& text);
+    [[nodiscard]] AlarmSettings Alarm() const;
+    MessageAnswer Ask(const QString& text);
+
+    SessionPlatform& m_platform;
+    std::unique_ptr<SerialPort> m_port;
+    std::unique_ptr<SoundPlayer> m_sound;
+    Sampler m_sampler;
+    Recording m_recording;
+    QTimer m_timer;
+    QWidget* m_dialogParent = nullptr;
+    QList<std::int16_t> m_availablePorts;
+    // Before any settings are read: no units (so sievert), the alarm off.
+    Settings m_settings{.unitSystem = {}, .alarmOn = false, .alarmUnit = {}, .alarmThreshold = 0};
+    // The dose of the latest point as shown (rounded to 3 decimals); what the
+    // alarm compares and the recording keeps.
+    double m_shownDose = 0;
+    QString m_shownDoseText = QStringLiteral("0.0");
+    QString m_fileName;
+    std::map<QString, QString> m_notices;
+    bool m_running = false;
+    bool m_alarmLit = false;
+    bool m_silenceShown = false;
+    bool m_inModeChange = false;
+    // The port's connection the decoder belongs to; a reopened port starts a new stream.
+    int m_connection = 0;
+    // Stop released a port whose device had gone; Start opens it again.
+    bool m_reopenAtStart = false;
+};
+
+} // namespace halvik
