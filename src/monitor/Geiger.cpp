@@ -3,16 +3,16 @@
 #include "common/ColorValue.h"
 #include "common/NumberText.h"
 #include "common/TimeMode.h"
+#include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
 #include "widgets/WindowKit.h"
+#include "widgets/modGUIFix.h"
 #include "viewer/Reader.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLoad.h"
 #include "settings/frmSettings.h"
-#include "shell/Artwork.h"
 #include "shell/frmAbout.h"
-#include "shell/modGUIFix.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -4,10 +4,10 @@
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
-#include "shell/Artwork.h"
-#include "shell/modGUIFix.h"
+#include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
+#include "widgets/modGUIFix.h"
 
 #include <QButtonGroup>
 #include <QDir>

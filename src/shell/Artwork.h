@@ -11,11 +11,6 @@ namespace halvik {
 // Halvik's pictures, drawn in code so they stay sharp at any scale and need
 // no image files.
 
-// Brushed metal in light grey, the background of every window.
-[[nodiscard]] QPixmap WindowBackground();
-// Brushed metal in blue-grey, the background of the panels on a window.
-[[nodiscard]] QPixmap PanelBackground();
-
 // The logo: an instrument dial over the radiation trefoil. `size` is in
 // device-independent pixels; the picture holds size x devicePixelRatio
 // device pixels.

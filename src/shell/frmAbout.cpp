@@ -2,9 +2,10 @@
 
 #include "shell/Artwork.h"
 #include "shell/ShellText.h"
-#include "shell/modGUIFix.h"
+#include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
+#include "widgets/modGUIFix.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,7 +2,8 @@
 
 #include "shell/Artwork.h"
 #include "shell/ShellText.h"
-#include "shell/modGUIFix.h"
+#include "widgets/BrushedMetal.h"
+#include "widgets/modGUIFix.h"
 
 #include <QCloseEvent>
 #include <QFrame>

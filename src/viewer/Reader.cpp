@@ -1,14 +1,14 @@
 #include "Reader.h"
 
 #include "common/NumberText.h"
-#include "shell/Artwork.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFileReader.h"
-#include "shell/modGUIFix.h"
 #include "viewer/NavigationButton.h"
+#include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/PlotFileDialog.h"
 #include "widgets/WindowKit.h"
+#include "widgets/modGUIFix.h"
 
 #include <QButtonGroup>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/modGUIFix.h"
+#include "widgets/modGUIFix.h"
 
 #include <QApplication>
 #include <QFrame>
