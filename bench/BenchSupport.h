@@ -88,7 +88,7 @@ inline double MegabytesOf(const std::string& path)
 // sum of the counts.
 inline std::optional<double> WriteRecording(const std::string& path, std::int64_t records, unsigned seed)
 {
-    if (halvik::WritePlotHeader(QString::fromStdString(path), 1))
+    if (halvik::WritePlotHeader(QString::fromStdString(path), 1).Failed())
         return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (!file)

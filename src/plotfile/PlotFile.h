@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Outcome.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,15 +10,17 @@
 
 namespace halvik {
 
-// Creates or truncates the file and writes the header record (the time mode
-// number and CR LF). Returns the reason on failure: the path and the cause
-// ("No space left on the device" when the disk is full).
-[[nodiscard]] std::optional<QString> WritePlotHeader(const QString& path, std::int16_t timeMode);
+// Creates or replaces the file with the header record alone (the time mode
+// number and CR LF), as a durable replacement: a failed write leaves the
+// earlier file as it was. The reason of a failure names the path and the
+// cause ("No space left on the device" when the disk is full).
+[[nodiscard]] Outcome WritePlotHeader(const QString& path, std::int16_t timeMode);
 
 // Appends one record "value,dose" CR LF in a single write, creating the file
-// (without a header) if it is missing. Returns the reason on failure, as
-// WritePlotHeader does; a record cut short is taken back off the file.
-[[nodiscard]] std::optional<QString> AppendPlotRecord(const QString& path, double value, double dose);
+// (without a header) if it is missing, and has it on the disk before it
+// answers Done. Fails as WritePlotHeader does; a record cut short is taken
+// back off the file.
+[[nodiscard]] Outcome AppendPlotRecord(const QString& path, double value, double dose);
 
 struct PlotData {
     std::int64_t recordCount = 0; // N

@@ -313,7 +313,7 @@ void TestPlotFile::headerIsTheModeAndCrLf()
     QFETCH(QByteArray, bytes);
     const QString path = m_dir.filePath(QStringLiteral("Temp.Rdx"));
     QVERIFY(WriteAll(path, "9\r\n1,1\r\n2,2\r\n")); // the earlier content goes
-    QCOMPARE(WritePlotHeader(path, std::int16_t(mode)), std::nullopt);
+    QVERIFY(WritePlotHeader(path, std::int16_t(mode)).Succeeded());
     QCOMPARE(ReadAll(path), bytes);
     const auto data = ReadPlotFile(path);
     QVERIFY(data);
@@ -351,7 +351,7 @@ void TestPlotFile::recordText()
     QFETCH(QByteArray, text);
     const QString path = m_dir.filePath(QStringLiteral("record.Rdx"));
     QFile::remove(path);
-    QCOMPARE(AppendPlotRecord(path, number, number), std::nullopt);
+    QVERIFY(AppendPlotRecord(path, number, number).Succeeded());
     QCOMPARE(ReadAll(path), text + ',' + text + "\r\n");
 }
 
@@ -372,9 +372,9 @@ void TestPlotFile::recordTextIgnoresTheLocale()
     QLocale::setDefault(before);
     std::setlocale(LC_ALL, cBefore.c_str());
 
-    QCOMPARE(header, std::nullopt);
-    QCOMPARE(first, std::nullopt);
-    QCOMPARE(second, std::nullopt);
+    QVERIFY(header.Succeeded());
+    QVERIFY(first.Succeeded());
+    QVERIFY(second.Succeeded());
     QCOMPARE(bytes, QByteArray("2\r\n1234567,1.924\r\n15.028,.052\r\n"));
     QVERIFY(data);
     QCOMPARE(ToList(data->values), (QList<double>{1234567, 15.028}));
@@ -386,8 +386,8 @@ void TestPlotFile::appendCreatesAMissingFileWithoutHeader()
 {
     const QString path = m_dir.filePath(QStringLiteral("missing.Rdx"));
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(AppendPlotRecord(path, 5, 0.26), std::nullopt);
-    QCOMPARE(AppendPlotRecord(path, 6, 0.312), std::nullopt);
+    QVERIFY(AppendPlotRecord(path, 5, 0.26).Succeeded());
+    QVERIFY(AppendPlotRecord(path, 6, 0.312).Succeeded());
     QCOMPARE(ReadAll(path), QByteArray("5,.26\r\n6,.312\r\n"));
 }
 
@@ -415,15 +415,17 @@ void TestPlotFile::failingWriteReportsTheReason()
     QFETCH(bool, header);
     QFETCH(QString, path);
     QFETCH(QString, cause);
-    const auto reason = header ? WritePlotHeader(path, 1) : AppendPlotRecord(path, 37, 1.924);
-    QVERIFY(reason);
-    QVERIFY2(reason->contains(path), qPrintable(*reason));
-    QVERIFY2(reason->contains(cause), qPrintable(*reason));
-    QVERIFY2(!reason->contains(QStringLiteral("Unknown error")), qPrintable(*reason));
+    const Outcome outcome = header ? WritePlotHeader(path, 1) : AppendPlotRecord(path, 37, 1.924);
+    const QString& reason = outcome.Reason();
+    QVERIFY(outcome.Failed());
+    QVERIFY2(reason.contains(path), qPrintable(reason));
+    QVERIFY2(reason.contains(cause), qPrintable(reason));
+    QVERIFY2(!reason.contains(QStringLiteral("Unknown error")), qPrintable(reason));
 }
 
 // A write that stops part way (the file may grow no further) names its cause
-// and takes the partial record back off the file.
+// and leaves the file as it was: a partial record is taken back off it, and a
+// header that could not be written whole replaces nothing.
 void TestPlotFile::shortWriteNamesItsCause_data()
 {
     QTest::addColumn<bool>("header");
@@ -434,7 +436,8 @@ void TestPlotFile::shortWriteNamesItsCause_data()
     const QByteArray recording("1\r\n37,1.924\r\n");
     QTest::newRow("record cut after 3 bytes") << false << recording << 3 << recording;
     QTest::newRow("record finds no room") << false << recording << 0 << recording;
-    QTest::newRow("header cut after 1 byte") << true << recording << 1 << QByteArray();
+    QTest::newRow("header cut after 1 byte") << true << recording << 1 << recording;
+    QTest::newRow("header finds no room") << true << recording << 0 << recording;
 }
 
 void TestPlotFile::shortWriteNamesItsCause()
@@ -460,17 +463,20 @@ void TestPlotFile::shortWriteNamesItsCause()
     rlimit tight = saved;
     tight.rlim_cur = limit;
     const bool limited = ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
-    const auto reason = !limited ? std::nullopt : header ? WritePlotHeader(path, 1) : AppendPlotRecord(path, 5, 0.26);
+    const auto outcome = !limited ? std::nullopt
+        : header                  ? std::optional<Outcome>(WritePlotHeader(path, 1))
+                                  : std::optional<Outcome>(AppendPlotRecord(path, 5, 0.26));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedSignal);
 
     QVERIFY(limited);
-    QVERIFY(reason);
-    QVERIFY2(reason->contains(path), qPrintable(*reason));
-    QVERIFY2(reason->contains(QStringLiteral("File too large")), qPrintable(*reason));
-    QVERIFY2(!reason->contains(QStringLiteral("Unknown error")), qPrintable(*reason));
+    QVERIFY(outcome->Failed());
+    const QString& reason = outcome->Reason();
+    QVERIFY2(reason.contains(path), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("File too large")), qPrintable(reason));
+    QVERIFY2(!reason.contains(QStringLiteral("Unknown error")), qPrintable(reason));
     if (room > 0)
-        QVERIFY2(reason->contains(QStringLiteral("only %1 of").arg(room)), qPrintable(*reason));
+        QVERIFY2(reason.contains(QStringLiteral("only %1 of").arg(room)), qPrintable(reason));
     QCOMPARE(ReadAll(path), after);
 #else
     QSKIP("a file size limit needs a POSIX system");
@@ -485,7 +491,7 @@ void TestPlotFile::randomRecordsRoundTrip()
     std::uniform_real_distribution<double> anything(-1e6, 1e6);
 
     const QString path = m_dir.filePath(QStringLiteral("roundtrip.Rdx"));
-    QCOMPARE(WritePlotHeader(path, 3), std::nullopt);
+    QVERIFY(WritePlotHeader(path, 3).Succeeded());
     QList<double> expected;
     for (int i = 0; i < 400; ++i) {
         // counts, three-decimal doses, and now and then a value of 15 digits
@@ -495,7 +501,7 @@ void TestPlotFile::randomRecordsRoundTrip()
         if (i % 11 == 5)
             value = std::stod(QByteArray::number(anything(random), 'g', 15).toStdString());
         const double dose = milli(random) / 1000.0;
-        QCOMPARE(AppendPlotRecord(path, value, dose), std::nullopt);
+        QVERIFY(AppendPlotRecord(path, value, dose).Succeeded());
         expected << value;
     }
     const auto data = ReadPlotFile(path);

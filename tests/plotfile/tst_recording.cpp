@@ -62,17 +62,17 @@ private slots:
     {
         QTemporaryDir dir;
         Recording recording(dir.filePath(QStringLiteral("Temp.Rdx")));
-        QVERIFY(!recording.Restart(2));
-        QVERIFY(!recording.Append(120, 104));
-        QVERIFY(!recording.Append(3, 0.052));
+        QVERIFY(recording.Restart(2).Succeeded());
+        QVERIFY(recording.Append(120, 104).Succeeded());
+        QVERIFY(recording.Append(3, 0.052).Succeeded());
         const QByteArray expected("2\r\n120,104\r\n3,.052\r\n");
         QCOMPARE(Contents(recording.Path()), expected);
         const QString target = dir.filePath(QStringLiteral("saved.Rdx"));
         Write(target, "an older, longer plot file that the copy replaces whole\r\n");
-        QVERIFY(!recording.CopyTo(target));
+        QVERIFY(recording.CopyTo(target).Succeeded());
         QCOMPARE(Contents(target), expected);
         // Restart leaves the header alone.
-        QVERIFY(!recording.Restart(1));
+        QVERIFY(recording.Restart(1).Succeeded());
         QCOMPARE(Contents(recording.Path()), QByteArray("1\r\n"));
     }
 
@@ -85,9 +85,9 @@ private slots:
         const QByteArray earlier("1\r\n5,.26\r\n7,.364\r\n");
         Write(target, earlier);
         FailingSource source(8 << 20, 3 << 19);
-        const std::optional<QString> failure = Recording::SafeCopy(source, target);
-        QVERIFY(failure);
-        QCOMPARE(*failure, QStringLiteral("Input/output error"));
+        const Outcome copied = Recording::SafeCopy(source, target);
+        QVERIFY(copied.Failed());
+        QCOMPARE(copied.Reason(), QStringLiteral("Input/output error"));
         QCOMPARE(Contents(target), earlier);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.Rdx")});
     }
@@ -98,7 +98,9 @@ private slots:
         Recording recording(dir.filePath(QStringLiteral("gone.Rdx")));
         const QString target = dir.filePath(QStringLiteral("saved.Rdx"));
         Write(target, "1\r\n5,.26\r\n");
-        QVERIFY(recording.CopyTo(target));
+        const Outcome copied = recording.CopyTo(target);
+        QVERIFY(copied.Failed());
+        QVERIFY(!copied.Reason().isEmpty());
         QCOMPARE(Contents(target), QByteArray("1\r\n5,.26\r\n"));
     }
 };
