@@ -153,18 +153,18 @@ void frmSettings::BuildControls()
     optStandardUS->setChecked(true);
     optCPS->setChecked(true);
 
-    for (QLabel* label : {lblStandardUS, lblSI, lblSI2, lblCPS, lblmRh})
-        label->installEventFilter(this);
+    for (const auto& [label, option] : {std::pair{lblStandardUS, optStandardUS}, std::pair{lblSI, optSI},
+                                        std::pair{lblSI2, optSI}, std::pair{lblCPS, optCPS},
+                                        std::pair{lblmRh, optmRh}})
+        SelectOnClick(label, option);
     txtAlarm->installEventFilter(this);
 
     modGUIFix::SetBackgroundPicture(this, WindowBackground());
     for (QFrame* panel : {Picture1, pctSC, pctTO, Picture2})
         modGUIFix::SetBackgroundPicture(panel, PanelBackground());
 
-    const QList<QWidget*> order{txtChartTitle, cmdChartColor, cmdPlotColor, cmdGridColor, optStandardUS, optSI,
-                                txtAlarm, optCPS, optmRh, cmdAlarmOnOff, cmdDefaults, cmdSave, cmdClose};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    SetTabOrder({txtChartTitle, cmdChartColor, cmdPlotColor, cmdGridColor, optStandardUS, optSI, txtAlarm, optCPS,
+                 optmRh, cmdAlarmOnOff, cmdDefaults, cmdSave, cmdClose});
 }
 
 void frmSettings::ConnectControls()
@@ -182,17 +182,6 @@ void frmSettings::ConnectControls()
 
 bool frmSettings::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click on an option's label selects the option.
-    if (event->type() == QEvent::MouseButtonRelease) {
-        for (auto [label, option] : {std::pair{lblStandardUS, optStandardUS}, std::pair{lblSI, optSI},
-                                     std::pair{lblSI2, optSI}, std::pair{lblCPS, optCPS},
-                                     std::pair{lblmRh, optmRh}}) {
-            if (watched == label) {
-                option->click();
-                return true;
-            }
-        }
-    }
     // The threshold takes digits and points as they are typed; control keys
     // (Backspace, Delete, arrows, shortcuts) pass.
     if (watched == txtAlarm && event->type() == QEvent::KeyPress) {

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
@@ -146,7 +145,7 @@ void Reader::BuildControls()
         label->setObjectName(QLatin1String(labelName));
         label->setGeometry(x + 22, 34, 64, 22);
         label->setBuddy(button);
-        label->installEventFilter(this);
+        SelectOnClick(label, button);
         return button;
     };
     const auto scales = ViewerData::Scales();
@@ -175,11 +174,9 @@ void Reader::BuildControls()
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    const QList<QWidget*> order{Slider, cmdFirst, cmdPrevious, cmdNext, cmdLast, cmdLoad, cmdPrintChart, cmdExit,
-                                optHalfX, opt1X, opt60X, opt3600X, cmdLineChart, cmd3DLineChart, cmdBarChart,
-                                cmd3DBarChart, txtCurrentPosition, txtTotalPoints};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    SetTabOrder({Slider, cmdFirst, cmdPrevious, cmdNext, cmdLast, cmdLoad, cmdPrintChart, cmdExit, optHalfX, opt1X,
+                 opt60X, opt3600X, cmdLineChart, cmd3DLineChart, cmdBarChart, cmd3DBarChart, txtCurrentPosition,
+                 txtTotalPoints});
 }
 
 void Reader::ConnectControls()
@@ -372,26 +369,6 @@ void Reader::opt3600X_Click()
     SetUpScale(ViewerData::k3600X);
 }
 
-void Reader::lblHalfX_Click()
-{
-    optHalfX->setChecked(true);
-}
-
-void Reader::lbl1X_Click()
-{
-    opt1X->setChecked(true);
-}
-
-void Reader::lbl60X_Click()
-{
-    opt60X->setChecked(true);
-}
-
-void Reader::lbl3600X_Click()
-{
-    opt3600X->setChecked(true);
-}
-
 // -------------------------------------------------------------- navigation
 
 void Reader::DrawPage()
@@ -457,16 +434,6 @@ bool Reader::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && NavigationKey(key->key()))
             return true;
-    } else if (event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == lblHalfX)
-            lblHalfX_Click();
-        else if (watched == lbl1X)
-            lbl1X_Click();
-        else if (watched == lbl60X)
-            lbl60X_Click();
-        else if (watched == lbl3600X)
-            lbl3600X_Click();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -480,32 +447,24 @@ void Reader::keyPressEvent(QKeyEvent* event)
 
 // ----------------------------------------------------------- chart commands
 
-void Reader::ApplyChartType(halvik::Chart::Type type, int axisTitleSize)
-{
-    Chart->SetChartType(type);
-    for (const auto axis : {halvik::Chart::Axis::Category, halvik::Chart::Axis::Primary,
-                            halvik::Chart::Axis::Secondary})
-        Chart->SetAxisTitleFont(axis, Chart->AxisTitleFont(axis).family(), axisTitleSize);
-}
-
 void Reader::cmdLineChart_Click()
 {
-    ApplyChartType(halvik::Chart::Type::Line2D, 12);
+    ApplyChartType(*Chart, halvik::Chart::Type::Line2D);
 }
 
 void Reader::cmd3DLineChart_Click()
 {
-    ApplyChartType(halvik::Chart::Type::Line3D, 16);
+    ApplyChartType(*Chart, halvik::Chart::Type::Line3D);
 }
 
 void Reader::cmdBarChart_Click()
 {
-    ApplyChartType(halvik::Chart::Type::Bar2D, 12);
+    ApplyChartType(*Chart, halvik::Chart::Type::Bar2D);
 }
 
 void Reader::cmd3DBarChart_Click()
 {
-    ApplyChartType(halvik::Chart::Type::Bar3D, 16);
+    ApplyChartType(*Chart, halvik::Chart::Type::Bar3D);
 }
 
 void Reader::cmdPrintChart_Click()

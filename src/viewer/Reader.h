@@ -66,10 +66,6 @@ public:
     void opt1X_Click();
     void opt60X_Click();
     void opt3600X_Click();
-    void lblHalfX_Click();
-    void lbl1X_Click();
-    void lbl60X_Click();
-    void lbl3600X_Click();
     void DrawPage();
     void Timer1_Timer();
 
@@ -87,7 +83,6 @@ private:
     void Form_Load();
     void SetUpScale(std::int16_t scaleMode);
     void SelectScale(std::int16_t scaleMode);
-    void ApplyChartType(halvik::Chart::Type type, int axisTitleSize);
     void SetValueAxisTitles(const QString& title);
     void FollowCountAxis();
     [[nodiscard]] bool NavigationKey(int key);

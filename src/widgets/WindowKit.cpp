@@ -6,13 +6,46 @@
 #include "widgets/Printing.h"
 #include "widgets/chart/Chart.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 namespace halvik {
+
+namespace {
+
+// Watches a label for the release of the left button over it.
+class LabelClick : public QObject {
+public:
+    LabelClick(QLabel* label, QAbstractButton* option)
+        : QObject(label)
+        , m_option(option)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || m_option.isNull())
+            return QObject::eventFilter(watched, event);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto* label = static_cast<QWidget*>(watched);
+        if (mouse->button() != Qt::LeftButton || !label->rect().contains(mouse->position().toPoint()))
+            return QObject::eventFilter(watched, event);
+        m_option->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_option;
+};
+
+} // namespace
 
 QColor ColorOf(std::int32_t colorValue)
 {
@@ -135,6 +168,52 @@ void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString
     if (PrintPicture(*printer, platform.ClipboardImage()) == PrintOutcome::Failed)
         platform.ShowMessage(parent, failureMessage, QStringLiteral("Error"), MessageButtons::Ok,
                              MessageIcon::Critical);
+}
+
+int AxisTitleSize(Chart::Type type)
+{
+    switch (type) {
+    case Chart::Type::Line3D:
+    case Chart::Type::Bar3D:
+        return 16;
+    case Chart::Type::Line2D:
+    case Chart::Type::Bar2D:
+        break;
+    }
+    return 12;
+}
+
+void ApplyChartType(Chart& chart, Chart::Type type)
+{
+    chart.SetChartType(type);
+    for (const Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary})
+        chart.SetAxisTitleFont(axis, chart.AxisTitleFont(axis).family(), AxisTitleSize(type));
+}
+
+void SelectOnClick(QLabel* label, QAbstractButton* option)
+{
+    if (label && option)
+        label->installEventFilter(new LabelClick(label, option));
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> order)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* next : order) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void BringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace halvik

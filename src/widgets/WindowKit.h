@@ -1,19 +1,23 @@
 #pragma once
 
+#include "widgets/chart/Chart.h"
+
 #include <QColor>
 #include <QLabel>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
+class QAbstractButton;
 class QFrame;
 class QLineEdit;
 class QWidget;
 
 namespace halvik {
 
-class Chart;
 class HoverButton;
 class Platform;
 
@@ -64,5 +68,37 @@ void FitFontToText(QLineEdit* box);
 // a cancelled dialog or a printer that cannot start stays quiet, any other
 // failure shows `failureMessage` as an error.
 void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString& failureMessage);
+
+// The Graph Type buttons of every window: the chart type, then the title font
+// size of the category, count and dose axes, in that order. The titles are
+// 12 points on a flat chart and 16 on a 3-D one; their face, the points, the
+// titles and the scales stay as they are.
+[[nodiscard]] int AxisTitleSize(Chart::Type type);
+void ApplyChartType(Chart& chart, Chart::Type type);
+
+// A click on `label` selects `option`, as a click on the option itself would:
+// whatever runs when the option is clicked or becomes selected runs. The
+// label names an option that has no caption of its own.
+void SelectOnClick(QLabel* label, QAbstractButton* option);
+
+// The keyboard order of a window's controls, first to last.
+void SetTabOrder(std::initializer_list<QWidget*> order);
+
+// Shows a window unminimised, raised and active.
+void BringToFront(QWidget* window);
+
+// The one window of a kind that its owner keeps in `open`: an open one is
+// brought to the front as it is (nothing in it is read again); otherwise
+// `make()` builds a new one, which is shown in front. A window that has
+// closed but is not yet deleted (hidden, its deletion posted) no longer
+// counts: bringing it back would show a window about to vanish.
+template <typename Window, typename Make>
+Window* ShowOrRaise(QPointer<Window>& open, Make&& make)
+{
+    if (!open || !open->isVisible())
+        open = make();
+    BringToFront(open);
+    return open;
+}
 
 } // namespace halvik
