@@ -30,20 +30,15 @@ namespace {
 
 enum LedImage { LedOff, LedBlue, LedGreen };
 
-// The counter sends every second: three seconds without a reading is a
-// counter that has stopped or gone.
-constexpr int kSilentTicksShown = 3;
-
 } // namespace
 
 Geiger::Geiger(Platform& platform, QWidget* parent)
     : QWidget(parent)
     , m_platform(platform)
-    , m_port(platform.CreateSerialPort())
-    , m_sound(platform.CreateSoundPlayer())
-    , m_recording(QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx")))
+    , m_session(platform, QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx")))
 {
     setObjectName(QStringLiteral("Geiger"));
+    m_session.SetDialogParent(this);
     BuildControls();
     ConnectControls();
     Form_Load();
@@ -194,12 +189,7 @@ void Geiger::BuildControls()
     lblStatus->setFont(statusFont);
     ShowLed(LedOff);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    // A coarse timer may drift against the counter's one-second rhythm and
-    // meet two readings (the decoder keeps the first) or none.
-    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1 = &m_session.Timer1();
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
@@ -220,18 +210,15 @@ void Geiger::BuildControls()
 
 void Geiger::ConnectControls()
 {
-    connect(Timer1, &QTimer::timeout, this, &Geiger::Timer1_Timer);
+    connect(&m_session, &MonitorSession::Ticked, this, &Geiger::ShowTick);
+    connect(&m_session, &MonitorSession::Changed, this, &Geiger::ShowChanges);
+    connect(&m_session, &MonitorSession::NoticeChanged, lblNotice, &NoticeStrip::SetNotice);
     connect(Timer2, &QTimer::timeout, this, &Geiger::Timer2_Timer);
     connect(cmdStart, &HoverButton::Pressed, this, &Geiger::cmdStart_Click);
     connect(cboComPorts, &QComboBox::activated, this, &Geiger::cboComPorts_Click);
-    for (QRadioButton* option : {optSecond, optMinute, optHour, optDay}) {
-        // Only a newly selected option applies its mode; clicking the mode in
-        // force again changes nothing.
-        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
-            if (checked)
-                UpdateTime();
-        });
-    }
+    // A click (or the arrow keys) on an option asks the session for its
+    // mode; the options then show the mode in force.
+    connect(m_modeOptions, &QButtonGroup::idClicked, this, &Geiger::optMode_Click);
     connect(cmdLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Line2D, 12); });
     connect(cmd3DLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Line3D, 16); });
     connect(cmdBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Bar2D, 12); });
@@ -265,44 +252,25 @@ bool Geiger::eventFilter(QObject* watched, QEvent* event)
 
 // ------------------------------------------------------ start-up, shutdown
 
-QString Geiger::ProgramFile(const QString& name) const
-{
-    return QDir(m_platform.ProgramDirectory()).filePath(name);
-}
-
 void Geiger::Form_Load()
 {
     modGUIFix::ApplyBackgroundImages(this);
-    m_isLoading = true;
     // From here on every step stands alone: one that fails is skipped.
+    m_session.Begin();
     FillPortList();
-    if (cboComPorts->count() > 0) {
-        bool ok = true;
-        if (m_port->PortOpen())
-            ok = m_port->SetPortOpen(false);
-        if (ok)
-            ok = m_port->SetCommPort(std::int16_t(cboComPorts->itemData(0).toInt()));
-        if (ok)
-            (void)m_port->SetPortOpen(true);
-    }
     SetUpChart();
     LoadSettings();
-    m_modeOptions->button(kTimeModes[0].number)->setChecked(true);
-    m_isRunning = false;
-    FileName.clear();
-    RestartRecording();
-    m_isLoading = false;
+    ShowChanges(MonitorSession::RunningChanged | MonitorSession::ModeChanged | MonitorSession::Cleared
+                | MonitorSession::FileNameChanged);
 }
 
 void Geiger::Form_Unload()
 {
-    if (m_port && m_port->PortOpen())
-        (void)m_port->SetPortOpen(false);
+    m_session.Shutdown();
 }
 
 void Geiger::closeEvent(QCloseEvent* event)
 {
-    Timer1->stop();
     Timer2->stop();
     Form_Unload();
     // The other windows go with the main one.
@@ -320,25 +288,16 @@ void Geiger::cmdEnd_Click()
 
 // ------------------------------------------------------------------ ports
 
-bool Geiger::COMAvailable(std::int16_t COMNum)
-{
-    if (m_port->PortOpen() && !m_port->SetPortOpen(false))
-        return false;
-    return m_port->SetCommPort(COMNum) && m_port->SetPortOpen(true) && m_port->SetPortOpen(false);
-}
-
 void Geiger::FillPortList()
 {
     cboComPorts->clear();
-    for (std::int16_t n = 1; n <= 7; ++n) {
-        if (COMAvailable(n)) {
-            cboComPorts->addItem(QStringLiteral("COM%1").arg(n), int(n));
-            cboComPorts->setItemData(cboComPorts->count() - 1, m_port->DeviceName(n), Qt::ToolTipRole);
-        }
+    for (std::int16_t n : m_session.AvailablePorts()) {
+        cboComPorts->addItem(QStringLiteral("COM%1").arg(n), int(n));
+        cboComPorts->setItemData(cboComPorts->count() - 1, m_session.DeviceName(n), Qt::ToolTipRole);
     }
     if (cboComPorts->count() > 0) {
         cboComPorts->setCurrentIndex(0);
-        cboComPorts_Click();
+        cboComPorts->setToolTip(m_session.DeviceName(m_session.AvailablePorts().constFirst()));
     }
 }
 
@@ -348,61 +307,24 @@ void Geiger::cboComPorts_Click()
     if (index < 0)
         return;
     const auto number = std::int16_t(cboComPorts->itemData(index).toInt());
-    const QString device = m_port->DeviceName(number);
-    cboComPorts->setToolTip(device);
-    if (m_port->PortOpen())
-        (void)m_port->SetPortOpen(false);
-    // A port that will not open (another program took it) leaves the list
-    // usable: the port stays closed, the notice says so, and the user can
-    // pick this or another port again.
-    if (!m_port->SetCommPort(number) || !m_port->SetPortOpen(true)) {
-        SetNotice(QStringLiteral("port"), QStringLiteral("COM%1 (%2) could not be opened. Choose a port again.")
-                                              .arg(number)
-                                              .arg(device));
-        return;
-    }
-    SetNotice(QStringLiteral("port"), {});
+    cboComPorts->setToolTip(m_session.DeviceName(number));
+    m_session.PickPort(number);
 }
+
+// ------------------------------------------------------------ acquisition
 
 void Geiger::cmdStart_Click()
 {
-    if (!m_isRunning) {
-        if (m_reopenAtStart && !m_port->PortOpen())
-            (void)m_port->SetPortOpen(true);
-        m_reopenAtStart = false;
-        // Readings that piled up while stopped are old: the first tick after
-        // Start must show what the counter says now.
-        (void)m_port->Input();
-        m_sampler.NewDecoder();
-        m_connection = m_port->Connection();
-        Timer1->start();
-        cmdStart->SetCaption(QStringLiteral("Stop"));
-        m_isRunning = true;
-        ShowLed(LedBlue);
-        lblStatus->setText(QStringLiteral("Receive"));
-    } else {
-        Timer1->stop();
-        Timer2->stop();
-        if (!pctAlarm->isHidden())
-            pctAlarm->hide();
-        // Stop ends the port's attempts to find a device that went away.
-        if (m_port->Lost()) {
-            (void)m_port->SetPortOpen(false);
-            m_reopenAtStart = true;
-        }
-        SetNotice(QStringLiteral("silence"), {});
-        cmdStart->SetCaption(QStringLiteral("Start"));
-        m_isRunning = false;
-        ShowLed(LedOff);
-        lblStatus->setText(QStringLiteral("Stopped"));
-    }
+    if (m_session.IsRunning())
+        m_session.Stop();
+    else
+        m_session.Start();
 }
 
 void Geiger::Timer2_Timer()
 {
-    ShowLed(LedBlue);
-    lblStatus->setText(QStringLiteral("Receive"));
     Timer2->stop();
+    ShowStatus();
 }
 
 void Geiger::ShowLed(int image)
@@ -414,131 +336,110 @@ void Geiger::ShowLed(int image)
                                                         : QStringLiteral("off: stopped or no data"));
 }
 
-// -------------------------------------------------------- the sampling tick
-
-void Geiger::Timer1_Timer()
+void Geiger::ShowStatus()
 {
-    // A port that found its device again brings a new stream of bytes.
-    if (m_port->Connection() != m_connection) {
-        m_connection = m_port->Connection();
-        m_sampler.NewDecoder();
+    switch (m_session.CurrentStatus()) {
+    case MonitorSession::Status::Stopped:
+        ShowLed(LedOff);
+        lblStatus->setText(QStringLiteral("Stopped"));
+        break;
+    case MonitorSession::Status::Receiving:
+        ShowLed(LedBlue);
+        lblStatus->setText(QStringLiteral("Receive"));
+        break;
+    case MonitorSession::Status::NoData:
+        // Stale numbers must not look live: the lamp goes out.
+        ShowLed(LedOff);
+        lblStatus->setText(QStringLiteral("No data"));
+        break;
     }
+}
 
-    // Fewer than two waiting bytes (or a port that cannot say): nothing is
-    // counted, but a silence that lasts is shown as one.
-    const std::optional<int> waiting = m_port->InBufferCount();
-    if (!waiting || *waiting < 2) {
-        if (m_sampler.TickWithoutData() >= kSilentTicksShown)
-            ShowSilence();
+void Geiger::ShowTick(const MonitorSession::TickResult& result)
+{
+    if (!result.reading) {
+        if (result.silenceShown) {
+            Timer2->stop();
+            ShowStatus();
+        }
         return;
     }
-    EndSilence();
-
-    // A failed read hands the decoder nothing, so it repeats the last reading.
-    const std::optional<Sampler::CompletedPoint> point = m_sampler.Tick(m_port->Input().value_or(QByteArray()));
+    if (result.silenceEnded)
+        ShowStatus();
     ShowCounters();
-    CpsAlarmCheck();
-    if (!point)
+    ShowAlarm();
+    if (!result.point)
         return;
 
-    ShowDoseOfPoint(point->total);
-    ShowPoint(point->slot);
-    DoseAlarmCheck();
-    txtTotalPoints->setText(IntegerText(m_sampler.TotalPoints()));
-    for (int row = 1; row <= point->scrolledRows; ++row)
+    txtmRh->setText(result.doseText);
+    ShowPoint(result.point->slot);
+    txtTotalPoints->setText(IntegerText(result.totalPoints));
+    for (int row = 1; row <= result.point->scrolledRows; ++row)
         ShowPoint(row);
-    AppendRecord(point->total);
-
+    // Green for a second: a point was written.
     ShowLed(LedGreen);
     lblStatus->setText(QStringLiteral("Write"));
     Timer2->start();
 }
 
-void Geiger::ShowSilence()
+void Geiger::ShowChanges(int changes)
 {
-    // Stale numbers must not look live: the lamp goes out and the notice
-    // counts the seconds since the last reading.
-    const std::int16_t port = m_port->CommPort();
-    SetNotice(QStringLiteral("silence"), QStringLiteral("No readings from COM%1 (%2) for %3 s")
-                                             .arg(port)
-                                             .arg(m_port->DeviceName(port))
-                                             .arg(m_sampler.SilentTicks()));
-    Timer2->stop();
-    ShowLed(LedOff);
-    lblStatus->setText(QStringLiteral("No data"));
-}
-
-void Geiger::EndSilence()
-{
-    if (lblNotice->Notice(QStringLiteral("silence")).isEmpty())
-        return;
-    SetNotice(QStringLiteral("silence"), {});
-    ShowLed(LedBlue);
-    lblStatus->setText(QStringLiteral("Receive"));
+    if (changes & MonitorSession::RunningChanged) {
+        cmdStart->SetCaption(m_session.IsRunning() ? QStringLiteral("Stop") : QStringLiteral("Start"));
+        Timer2->stop();
+        ShowStatus();
+        ShowAlarm();
+    }
+    if (changes & MonitorSession::Cleared) {
+        for (int row = 1; row <= Sampler::kSlots; ++row) {
+            MSChart->SetRow(row);
+            MSChart->SetData(QString());
+        }
+        txtTotalPoints->setText(IntegerText(m_session.Sampling().TotalPoints()));
+        ShowCounters();
+        txtmRh->setText(m_session.ShownDoseText());
+        MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
+    }
+    if (changes & MonitorSession::ModeChanged) {
+        ShowModeOption();
+        MSChart->SetAxisTitle(Chart::Axis::Primary, QLatin1String(m_session.Mode().countAxisTitle), true);
+    }
+    if (changes & MonitorSession::SettingsChanged)
+        ShowSettings();
+    if (changes & (MonitorSession::ModeChanged | MonitorSession::Cleared | MonitorSession::SettingsChanged))
+        UpdateDoseScale();
+    if (changes & MonitorSession::FileNameChanged)
+        SetCaption();
 }
 
 void Geiger::ShowCounters()
 {
-    txtCPS->setText(IntegerText(m_sampler.CurrentReading()));
-    txtAcumCount->setText(IntegerText(m_sampler.ShownTotal()));
-    txtTimeUpdate->setText(IntegerText(m_sampler.ShownTicksLeft()));
+    const Sampler& sampling = m_session.Sampling();
+    txtCPS->setText(IntegerText(sampling.CurrentReading()));
+    txtAcumCount->setText(IntegerText(sampling.ShownTotal()));
+    txtTimeUpdate->setText(IntegerText(sampling.ShownTicksLeft()));
 }
 
 void Geiger::ShowPoint(int row)
 {
     MSChart->SetRow(row);
-    MSChart->SetData(IntegerText(m_sampler.Point(row)));
+    MSChart->SetData(IntegerText(m_session.Sampling().Point(row)));
 }
 
-void Geiger::AppendRecord(std::int64_t total)
+void Geiger::ShowAlarm()
 {
-    if (auto failure = m_recording.Append(double(total), m_shownDose)) {
-        // The tick must go on without a modal box, but a lost record must not
-        // pass unnoticed: the notice stays until a record is written again.
-        SetNotice(QStringLiteral("record"), QStringLiteral("Recording failed, records are being lost: ") + *failure);
+    if (m_session.AlarmLit() == !pctAlarm->isHidden())
         return;
-    }
-    SetNotice(QStringLiteral("record"), {});
-}
-
-void Geiger::RestartRecording()
-{
-    // The working file now holds the header alone. A file that cannot be
-    // written is not trapped, but the user sees that nothing will be recorded.
-    if (auto failure = m_recording.Restart(m_sampler.Mode().number))
-        SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + *failure);
-    else
-        SetNotice(QStringLiteral("record"), {});
-}
-
-void Geiger::SetNotice(const QString& source, const QString& text)
-{
-    lblNotice->SetNotice(source, text);
-}
-
-QString Geiger::Notice() const
-{
-    return lblNotice->Notice();
+    pctAlarm->setVisible(m_session.AlarmLit());
+    if (m_session.AlarmLit())
+        pctAlarm->raise();
 }
 
 // ------------------------------------------------------------- dose rate
 
-void Geiger::ShowDose(const QString& text, double value)
-{
-    txtmRh->setText(text);
-    m_shownDose = value;
-}
-
-void Geiger::ShowDoseOfPoint(std::int64_t total)
-{
-    // A total beyond even the 64-bit formula keeps the previous dose.
-    if (auto dose = DoseOfPoint(total, m_sampler.PeriodLength(), m_settings.unitSystem))
-        ShowDose(DoseText(*dose), RoundHalfEven(*dose, 3));
-}
-
 void Geiger::UpdateDoseScale()
 {
-    const QString caption = DoseUnitCaption(m_sampler.Mode().number == kTimeModes[0].number, m_settings.unitSystem);
+    const QString caption = m_session.DoseCaption();
     lblmRh->setText(caption);
     MSChart->SetAxisTitle(Chart::Axis::Secondary, caption, true);
     SetDoseScale(DoseScaleEvent::SettingsOrMode);
@@ -546,167 +447,65 @@ void Geiger::UpdateDoseScale()
 
 void Geiger::RescaleDoseAxis()
 {
-    // Only from the tick that completes a period until the next tick (always,
-    // in the Second mode), and only while acquisition runs.
-    if (!m_isRunning || m_sampler.ShownTicksLeft() > 0)
+    if (!m_session.DoseAxisFollowsChart())
         return;
     SetDoseScale(DoseScaleEvent::ChartNotification);
 }
 
 void Geiger::SetDoseScale(DoseScaleEvent event)
 {
-    // The dose axis ends at the dose that matches the count axis's maximum,
-    // scaled by the shown dose over the counts it came from.
-    const std::int32_t periodLength = m_sampler.PeriodLength();
-    DoseScaleInput in;
-    in.periodLength = periodLength;
-    in.standardUS = IsStandardUS(m_settings.unitSystem);
-    in.decimals = DoseScaleDecimals(periodLength, event);
-    in.doseMultiplier = DoseMultiplierFor(periodLength);
-    in.base = double(periodLength > 2 ? m_sampler.ShownTotal() : m_sampler.CurrentReading());
-    in.countAxisMaximum = MSChart->ValueMaximum(Chart::Axis::Primary);
-    in.dose = m_shownDose;
-    MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, DoseAxisMaximum(in), 10);
-}
-
-// ----------------------------------------------------------------- alarm
-
-AlarmSettings Geiger::Alarm() const
-{
-    return {m_settings.alarmOn, m_settings.alarmUnit, m_settings.alarmThreshold};
-}
-
-void Geiger::CpsAlarmCheck()
-{
-    if (!m_settings.alarmOn)
-        return;
-    if (CpsAlarmReached(Alarm(), m_sampler.CurrentReading()))
-        RaiseAlarm();
-    else if (!pctAlarm->isHidden())
-        pctAlarm->hide();
-}
-
-void Geiger::DoseAlarmCheck()
-{
-    if (!m_settings.alarmOn)
-        return;
-    if (DoseAlarmReached(Alarm(), m_shownDose))
-        RaiseAlarm();
-    else if (!pctAlarm->isHidden() && !CpsAlarmReached(Alarm(), m_sampler.CurrentReading()))
-        pctAlarm->hide();
-}
-
-void Geiger::RaiseAlarm()
-{
-    if (pctAlarm->isHidden()) {
-        pctAlarm->show();
-        pctAlarm->raise();
-    }
-    // Restart the sound from its beginning, but never cut it off while it plays.
-    if (!m_sound->IsPlaying()) {
-        m_sound->Close();
-        m_sound->Open(ProgramFile(QStringLiteral("Alarm.Wav")));
-        m_sound->Play();
-    }
+    MSChart->SetValueScale(Chart::Axis::Secondary, false, 0,
+                           m_session.DoseAxisMaximum(MSChart->ValueMaximum(Chart::Axis::Primary), event), 10);
 }
 
 // -------------------------------------------------------------- settings
 
 void Geiger::LoadSettings()
 {
-    const SettingsLoad load = SettingsLoad::Read(SettingsFilePath(m_platform.ProgramDirectory()), m_settings);
-    ApplySettings(load.settings);
+    const SettingsLoad load =
+        SettingsLoad::Read(SettingsFilePath(m_platform.ProgramDirectory()), m_session.AppliedSettings());
+    m_session.ApplySettings(load.settings);
     if (!load.Complete())
         m_platform.ShowMessage(this, QStringLiteral("Error opening configuration file"), QStringLiteral("Error"),
                                MessageButtons::Ok, MessageIcon::Critical);
 }
 
-void Geiger::ApplySettings(const Settings& settings)
+void Geiger::ShowSettings()
 {
+    // Title, units (through the dose on show and its scale), alarm and colours
+    // take effect at once; a sound already playing plays on.
+    const Settings& settings = m_session.AppliedSettings();
     MSChart->SetTitleText(settings.chartTitle);
-    m_settings.chartTitle = settings.chartTitle;
-
-    const QString units = settings.unitSystem.trimmed();
-    const bool unitsChanged = units != m_settings.unitSystem;
-    m_settings.unitSystem = units;
-    // The shown dose follows the units at once: the old number under the new
-    // unit would be off a hundredfold.
-    if (unitsChanged && m_sampler.LastPoint())
-        ShowDoseOfPoint(*m_sampler.LastPoint());
-    UpdateDoseScale();
-
-    m_settings.alarmOn = settings.alarmOn;
-    if (!m_settings.alarmOn && !pctAlarm->isHidden())
-        pctAlarm->hide();
-    m_settings.alarmUnit = settings.alarmUnit.trimmed();
-    m_settings.alarmThreshold = settings.alarmThreshold;
-
+    txtmRh->setText(m_session.ShownDoseText());
+    ShowAlarm();
     const Rgb chart = SplitColor(settings.chartColor);
     MSChart->SetColor(Chart::ColorPart::Backdrop, chart.red, chart.green, chart.blue);
-    m_settings.chartColor = settings.chartColor;
     const Rgb plot = SplitColor(settings.plotColor);
     MSChart->SetColor(Chart::ColorPart::Series, plot.red, plot.green, plot.blue);
-    m_settings.plotColor = settings.plotColor;
     const Rgb grid = SplitColor(settings.gridColor);
     SetGridColor(*MSChart, grid.red, grid.green, grid.blue);
-    m_settings.gridColor = settings.gridColor;
 }
 
 // ------------------------------------------------------------- time modes
 
-void Geiger::UpdateTime()
+void Geiger::optMode_Click(int modeNumber)
 {
-    if (!m_isLoading) {
-        // Raised by the restore below: the outer call is still deciding.
-        if (m_inModeChange)
-            return;
-        const bool hasData = m_sampler.TotalPoints() > 0 || m_sampler.ShownTotal() > 0 || m_isRunning;
-        if (hasData) {
-            m_inModeChange = true;
-            const MessageAnswer answer = m_platform.ShowMessage(
-                this, QStringLiteral("Switching modes will clear all the data.  Are you sure to proceed?"),
-                QStringLiteral("Warning"), MessageButtons::YesNo, MessageIcon::None);
-            if (answer != MessageAnswer::Yes) {
-                ShowModeOption();
-                m_inModeChange = false;
-                return;
-            }
-            if (!m_isRunning) {
-                cmdClear_Click();
-            } else {
-                cmdStart_Click();
-                cmdClear_Click();
-                cmdStart_Click();
-            }
-            m_inModeChange = false;
-        }
-    }
-    ApplySelectedMode();
+    // A refused switch puts the option of the mode in force back.
+    if (const std::optional<TimeMode> mode = TimeModeByNumber(modeNumber))
+        m_session.ChangeMode(*mode);
+    ShowModeOption();
 }
 
 void Geiger::ShowModeOption()
 {
-    // The options follow the mode in force; a refused switch puts the old one back.
-    if (QAbstractButton* option = m_modeOptions->button(m_sampler.Mode().number))
+    if (QAbstractButton* option = m_modeOptions->button(m_session.Mode().number))
         option->setChecked(true);
-}
-
-void Geiger::ApplySelectedMode()
-{
-    const std::optional<TimeMode> mode = TimeModeByNumber(m_modeOptions->checkedId());
-    if (!mode)
-        return;
-    m_sampler.SetMode(*mode);
-    FileName.clear();
-    SetCaption();
-    RestartRecording();
-    MSChart->SetAxisTitle(Chart::Axis::Primary, QLatin1String(mode->countAxisTitle), true);
-    UpdateDoseScale();
 }
 
 void Geiger::SetCaption()
 {
-    setWindowTitle(FileName.isEmpty() ? QStringLiteral("Halvik") : QStringLiteral("Halvik (") + FileName + QLatin1Char(')'));
+    const QString& fileName = m_session.FileName();
+    setWindowTitle(fileName.isEmpty() ? QStringLiteral("Halvik") : QStringLiteral("Halvik (") + fileName + QLatin1Char(')'));
 }
 
 // ------------------------------------------------------------------ chart
@@ -734,35 +533,16 @@ void Geiger::ApplyChartType(Chart::Type type, int axisTitleSize)
 
 void Geiger::cmdClear_Click()
 {
-    if (m_sampler.TotalPoints() > 0) {
-        const MessageAnswer answer = m_platform.ShowMessage(
-            this, QStringLiteral("This will delete all the values. Are you sure to proceed?"), QStringLiteral("Warning"),
-            MessageButtons::YesNo, MessageIcon::None);
-        if (answer != MessageAnswer::Yes)
-            return;
-    }
-    m_sampler.Clear();
-    for (int row = 1; row <= Sampler::kSlots; ++row) {
-        MSChart->SetRow(row);
-        MSChart->SetData(QString());
-    }
-    txtTotalPoints->setText(IntegerText(m_sampler.TotalPoints()));
-    ShowCounters();
-    ShowDose(QStringLiteral("0"), 0);
-    FileName.clear();
-    SetCaption();
-    RestartRecording();
-    MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
-    UpdateDoseScale();
+    (void)m_session.Clear();
 }
 
 void Geiger::cmdSave_Click()
 {
-    if (FileName.trimmed().isEmpty()) {
+    if (m_session.FileName().trimmed().isEmpty()) {
         cmdSaveAs_Click();
         return;
     }
-    if (m_recording.CopyTo(FileName))
+    if (m_session.Save().Failed())
         m_platform.ShowMessage(this, QStringLiteral("An error occured while saving the file."), QStringLiteral("Error"),
                                MessageButtons::Ok, MessageIcon::Critical);
 }
@@ -772,13 +552,9 @@ void Geiger::cmdSaveAs_Click()
     const std::optional<QString> chosen = m_fileDialog.SaveAs(m_platform, this);
     if (!chosen)
         return;
-    FileName = *chosen;
-    if (m_recording.CopyTo(FileName)) {
+    if (m_session.SaveAs(*chosen).Failed())
         m_platform.ShowMessage(this, QStringLiteral("An error occured while saving the file."), QStringLiteral("Error"),
                                MessageButtons::Ok, MessageIcon::Critical);
-        return;
-    }
-    SetCaption();
 }
 
 void Geiger::cmdPrintChart_Click()
@@ -788,8 +564,8 @@ void Geiger::cmdPrintChart_Click()
 
 void Geiger::cmdViewer_Click()
 {
-    if (m_isRunning)
-        cmdStart_Click();
+    if (m_session.IsRunning())
+        m_session.Stop();
     Reader::Open(m_platform, m_viewerData, m_fileDialog, TempFileName(), m_viewer, this);
 }
 

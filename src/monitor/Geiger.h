@@ -1,11 +1,8 @@
 #pragma once
 
-#include "acquisition/Alarm.h"
 #include "acquisition/DoseRate.h"
-#include "acquisition/Sampler.h"
 #include "platform/Platform.h"
-#include "plotfile/Recording.h"
-#include "settings/Settings.h"
+#include "session/MonitorSession.h"
 #include "viewer/ViewerData.h"
 #include "widgets/NoticeStrip.h"
 #include "widgets/PlotFileDialog.h"
@@ -15,8 +12,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
-#include <memory>
 
 class QButtonGroup;
 class QComboBox;
@@ -32,9 +27,9 @@ class HoverButton;
 class Reader;
 class frmSettings;
 
-// The live monitor: reads the counter once a second, plots the last 60
-// periods, shows the dose rate, raises the alarm and records every period to
-// the working recording file.
+// The live monitor's window: plots the last 60 periods, shows the counters,
+// the dose rate, the alarm and the state of the counter as the session says,
+// and hands the session the user's commands.
 class Geiger : public QWidget {
     Q_OBJECT
 
@@ -42,31 +37,20 @@ public:
     explicit Geiger(Platform& platform, QWidget* parent = nullptr);
     ~Geiger() override;
 
-    // The working recording file, and the plot file last saved to ("" until then).
-    [[nodiscard]] QString TempFileName() const { return m_recording.Path(); }
-    QString FileName;
+    // The live monitor this window shows and drives.
+    [[nodiscard]] MonitorSession& Session() { return m_session; }
+    // The working recording file.
+    [[nodiscard]] QString TempFileName() const { return m_session.RecordingPath(); }
 
-    // Puts every setting into effect at once: chart title, units (the dose
-    // caption and axis follow), alarm (turning it off hides a lit alarm
-    // panel; a sound already playing plays on), colours.
-    void ApplySettings(const Settings& settings);
-    [[nodiscard]] const Settings& AppliedSettings() const { return m_settings; }
-    // Reads Halvik.INI and applies what it holds, up to the first value it
-    // cannot read; then says so.
+    // Reads Halvik.INI and puts what it holds into effect, up to the first
+    // value it cannot read; then says so.
     void LoadSettings();
 
     // Opens the viewer on a plot file, as its Load command would (a recording
     // opened from the desktop).
     void OpenPlotFile(const QString& path);
 
-    // Applies the time mode whose option is selected; asks first when data
-    // would be lost.
-    void UpdateTime();
-    // Probes COM n: closes the port if open, selects n, opens and closes it.
-    [[nodiscard]] bool COMAvailable(std::int16_t COMNum);
-
     // Handlers, public so tests can drive them as the timers and buttons do.
-    void Timer1_Timer();
     void Timer2_Timer();
     void cmdStart_Click();
     void cboComPorts_Click();
@@ -80,21 +64,6 @@ public:
     void cmdEnd_Click();
     void RescaleDoseAxis();
 
-    // State read by tests.
-    [[nodiscard]] bool IsRunning() const { return m_isRunning; }
-    [[nodiscard]] const Sampler& Sampling() const { return m_sampler; }
-    [[nodiscard]] std::int32_t PeriodLength() const { return m_sampler.PeriodLength(); }
-    [[nodiscard]] std::int32_t TickCount() const { return m_sampler.TickCount(); }
-    [[nodiscard]] std::int64_t PeriodTotal() const { return m_sampler.PeriodTotal(); }
-    [[nodiscard]] std::int16_t PointIndex() const { return m_sampler.PointIndex(); }
-    [[nodiscard]] std::int64_t Points(int slot) const { return m_sampler.Point(slot); }
-    [[nodiscard]] std::int16_t DoseMultiplier() const { return DoseMultiplierFor(m_sampler.PeriodLength()); }
-    [[nodiscard]] const clsBufferManager* BufferManager() const { return m_sampler.Decoder(); }
-    [[nodiscard]] SerialPort& Port() { return *m_port; }
-    // The non-blocking notice over the chart (a port that would not open, a
-    // record that could not be written); empty when all is well.
-    [[nodiscard]] QString Notice() const;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,44 +76,23 @@ private:
     void FillPortList();
     void SetUpChart();
     void ApplyChartType(Chart::Type type, int axisTitleSize);
-    void ApplySelectedMode();
-    void ShowModeOption();
+    void optMode_Click(int modeNumber);
+    // What the session says, on show.
+    void ShowTick(const MonitorSession::TickResult& result);
+    void ShowChanges(int changes);
+    void ShowStatus();
+    void ShowAlarm();
     void ShowCounters();
-    void ShowDose(const QString& text, double value);
-    void ShowDoseOfPoint(std::int64_t total);
     void ShowPoint(int row);
+    void ShowModeOption();
+    void ShowSettings();
     void UpdateDoseScale();
     void SetDoseScale(DoseScaleEvent event);
-    void CpsAlarmCheck();
-    void DoseAlarmCheck();
-    void RaiseAlarm();
     void ShowLed(int image);
-    void ShowSilence();
-    void EndSilence();
-    void AppendRecord(std::int64_t total);
-    void RestartRecording();
-    void SetNotice(const QString& source, const QString& text);
     void SetCaption();
-    [[nodiscard]] AlarmSettings Alarm() const;
-    [[nodiscard]] QString ProgramFile(const QString& name) const;
 
     Platform& m_platform;
-    std::unique_ptr<SerialPort> m_port;
-    std::unique_ptr<SoundPlayer> m_sound;
-    Sampler m_sampler;
-    Recording m_recording;
-    // Before any settings are read: no units (so sievert), the alarm off.
-    Settings m_settings{.unitSystem = {}, .alarmOn = false, .alarmUnit = {}, .alarmThreshold = 0};
-    // The dose of the latest point as shown (rounded to 3 decimals); what the
-    // alarm compares and the recording keeps.
-    double m_shownDose = 0;
-    bool m_isRunning = false;
-    bool m_isLoading = false;
-    bool m_inModeChange = false;
-    // The port's connection the decoder belongs to; a reopened port starts a new stream.
-    int m_connection = 0;
-    // Stop released a port whose device had gone; Start opens it again.
-    bool m_reopenAtStart = false;
+    MonitorSession m_session;
     PlotFileDialog m_fileDialog;
     // The viewer's data outlives its window, which is made on each opening.
     ViewerData m_viewerData;

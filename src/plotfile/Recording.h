@@ -24,6 +24,14 @@ public:
     [[nodiscard]] Outcome Restart(std::int16_t timeMode);
     [[nodiscard]] Outcome Append(double value, double dose);
 
+    // Goes on with the file as a program restarted after a power cut would:
+    // a missing file starts with its header, a plot file of the same time
+    // mode is kept to be appended to, and anything else is refused with a
+    // reason that names the file and both modes. Only the end of a record
+    // that the power cut left half-written is taken off; nothing else of the
+    // file is ever shortened.
+    [[nodiscard]] Outcome Continue(std::int16_t timeMode);
+
     // Copies the recording to `target` so that a copy that fails at any point
     // leaves whatever was at `target` before untouched.
     [[nodiscard]] Outcome CopyTo(const QString& target) const;

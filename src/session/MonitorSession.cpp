@@ -39,7 +39,19 @@ void MonitorSession::Begin()
         PickPort(m_availablePorts.constFirst());
     ApplyMode(kTimeModes[0]);
     m_running = false;
-    emit Changed();
+    emit Changed(ModeChanged | FileNameChanged | RunningChanged);
+}
+
+Outcome MonitorSession::BeginAt(std::int16_t portNumber, const TimeMode& mode)
+{
+    if (Outcome continued = m_recording.Continue(mode.number); continued.Failed())
+        return continued;
+    m_sampler.SetMode(mode);
+    m_availablePorts = {portNumber};
+    PickPort(portNumber);
+    m_running = false;
+    emit Changed(ModeChanged | FileNameChanged | RunningChanged);
+    return Outcome::Done();
 }
 
 // ------------------------------------------------------------------ ports
@@ -94,7 +106,7 @@ void MonitorSession::Start()
     m_silenceShown = false;
     m_timer.start();
     m_running = true;
-    emit Changed();
+    emit Changed(RunningChanged);
 }
 
 void MonitorSession::Stop()
@@ -111,7 +123,14 @@ void MonitorSession::Stop()
     m_silenceShown = false;
     SetNotice(QStringLiteral("silence"), {});
     m_running = false;
-    emit Changed();
+    emit Changed(RunningChanged);
+}
+
+void MonitorSession::Shutdown()
+{
+    m_timer.stop();
+    if (m_port->PortOpen())
+        (void)m_port->SetPortOpen(false);
 }
 
 MonitorSession::Status MonitorSession::CurrentStatus() const
@@ -159,6 +178,7 @@ MonitorSession::TickResult MonitorSession::Tick()
     }
     if (m_silenceShown) {
         m_silenceShown = false;
+        result.silenceEnded = true;
         SetNotice(QStringLiteral("silence"), {});
     }
 
@@ -213,7 +233,7 @@ bool MonitorSession::ChangeMode(const TimeMode& mode)
         const MessageAnswer answer = Ask(QStringLiteral("Switching modes will clear all the data.  Are you sure to proceed?"));
         if (answer != MessageAnswer::Yes) {
             m_inModeChange = false;
-            emit Changed();
+            emit Changed(ModeChanged);
             return false;
         }
         // Clear asks again when there are points; a No there keeps the
@@ -228,7 +248,7 @@ bool MonitorSession::ChangeMode(const TimeMode& mode)
         m_inModeChange = false;
     }
     ApplyMode(mode);
-    emit Changed();
+    emit Changed(ModeChanged | FileNameChanged);
     return true;
 }
 
@@ -250,7 +270,7 @@ bool MonitorSession::Clear()
     m_shownDoseText = QStringLiteral("0");
     m_fileName.clear();
     RestartRecording();
-    emit Changed();
+    emit Changed(Cleared | FileNameChanged);
     return true;
 }
 
@@ -271,10 +291,12 @@ Outcome MonitorSession::Save()
 
 Outcome MonitorSession::SaveAs(const QString& path)
 {
-    // The name is taken even when the copy fails: Save tries it again.
+    // The name is taken even when the copy fails (Save tries it again), but
+    // the window goes on naming the file it last saved.
     m_fileName = path;
     Outcome saved = m_recording.CopyTo(path);
-    emit Changed();
+    if (saved.Succeeded())
+        emit Changed(FileNameChanged);
     return saved;
 }
 
@@ -367,7 +389,7 @@ void MonitorSession::ApplySettings(const Settings& settings)
         ShowDoseOfPoint(*m_sampler.LastPoint());
     if (!m_settings.alarmOn)
         PutAlarmOut();
-    emit Changed();
+    emit Changed(SettingsChanged);
 }
 
 // --------------------------------------------------------------- notices

@@ -40,6 +40,15 @@ public:
     // counter that has stopped or gone.
     static constexpr int kSilentTicksShown = 3;
 
+    // What an operation changed on show, as the flags of Changed().
+    enum Change : int {
+        RunningChanged = 1, // started or stopped (the alarm may be out)
+        ModeChanged = 2,    // the time mode, or a refused switch that keeps it
+        Cleared = 4,        // points, counters and the dose on show are empty
+        SettingsChanged = 8,
+        FileNameChanged = 16,
+    };
+
     // What the status lamp and its caption say.
     enum class Status { Stopped, Receiving, NoData };
 
@@ -57,6 +66,7 @@ public:
         bool alarm = false;                          // the alarm is lit after the tick
         int silentSeconds = 0;                       // ticks in a row without a reading
         bool silenceShown = false;                   // the counter is reported silent
+        bool silenceEnded = false;                   // a reading came after a reported silence
         std::optional<QString> recordFailure;        // the point could not be recorded
     };
 
@@ -67,6 +77,11 @@ public:
     // Start-up: the ports that exist are listed, the first one is opened, the
     // Second mode is taken and the recording starts with its header.
     void Begin();
+    // Start-up of a program that is told its port and mode and goes on with
+    // its plot file (Recording::Continue: a file of another mode, or one that
+    // is not a plot file, is refused and nothing is touched). A port that
+    // will not open is only said in the "port" notice.
+    [[nodiscard]] Outcome BeginAt(std::int16_t portNumber, const TimeMode& mode);
 
     // The window message boxes belong to (nullptr without a window).
     void SetDialogParent(QWidget* parent) { m_dialogParent = parent; }
@@ -76,6 +91,7 @@ public:
     [[nodiscard]] const QList<std::int16_t>& AvailablePorts() const { return m_availablePorts; }
     [[nodiscard]] QString DeviceName(std::int16_t portNumber) const;
     [[nodiscard]] std::int16_t PortNumber() const;
+    [[nodiscard]] bool PortOpen() const { return m_port->PortOpen(); }
     // Closes the port in use and opens COM n. A port that will not open
     // (another program took it) stays closed, and the "port" notice says so.
     bool PickPort(std::int16_t portNumber);
@@ -83,6 +99,8 @@ public:
     // ---- acquisition
     void Start();
     void Stop();
+    // The program ends: the timer stops and the port is released.
+    void Shutdown();
     [[nodiscard]] bool IsRunning() const { return m_running; }
     TickResult Tick();
     [[nodiscard]] QTimer& Timer1() { return m_timer; }
@@ -122,9 +140,8 @@ public:
     [[nodiscard]] bool DoseAxisFollowsChart() const { return m_running && m_sampler.ShownTicksLeft() <= 0; }
 
 signals:
-    // Something on show changed outside a tick: start, stop, clear, mode,
-    // settings, the plot file name.
-    void Changed();
+    // Something on show changed outside a tick (Change flags).
+    void Changed(int changes);
     // A source's line of the notice strip; an empty text clears it.
     void NoticeChanged(const QString& source, const QString& text);
     void Ticked(const halvik::MonitorSession::TickResult& result);

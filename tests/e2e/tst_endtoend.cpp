@@ -74,19 +74,19 @@ private slots:
         QCOMPARE(w.cboComPorts->count(), 1);
         QCOMPARE(w.cboComPorts->itemText(0), QStringLiteral("COM1"));
         QCOMPARE(w.cboComPorts->itemData(0, Qt::ToolTipRole).toString(), m_device);
-        QVERIFY(w.Port().PortOpen());
+        QVERIFY(w.Session().PortOpen());
         w.cmdStart_Click();
 
         // Ticks driven by hand: 300, then a byte split across two ticks, then 10
         // (a line feed, which a cooked terminal would have mangled).
         Send({0x2C, 0x01});
-        w.Timer1_Timer();
+        (void)w.Session().Tick();
         QCOMPARE(w.txtCPS->text(), QStringLiteral("300"));
         Send({0x05});
-        w.Timer1_Timer(); // one byte: nothing
+        (void)w.Session().Tick(); // one byte: nothing
         QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("1"));
         Send({0x00, 0x0A, 0x00});
-        w.Timer1_Timer();
+        (void)w.Session().Tick();
         QCOMPARE(w.txtCPS->text(), QStringLiteral("5"));
 
         w.MSChart->SetRow(1);
@@ -123,25 +123,25 @@ private slots:
         qputenv("HALVIK_PORTS", link.toLocal8Bit());
         SerialOnlyPlatform platform;
         Geiger w(platform);
-        QVERIFY(w.Port().PortOpen());
+        QVERIFY(w.Session().PortOpen());
         w.cmdStart_Click();
-        QTRY_VERIFY_WITH_TIMEOUT(w.Sampling().TotalPoints() >= 2, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Session().Sampling().TotalPoints() >= 2, 6000);
 
         counter.terminate();
         QVERIFY(counter.waitForFinished(5000));
         QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("No data"), 5000);
-        QVERIFY(w.Notice().startsWith(QStringLiteral("No readings from COM1 (%1) for ").arg(link)));
-        const qint64 pointsWhileGone = w.Sampling().TotalPoints();
+        QVERIFY(w.lblNotice->Notice().startsWith(QStringLiteral("No readings from COM1 (%1) for ").arg(link)));
+        const qint64 pointsWhileGone = w.Session().Sampling().TotalPoints();
 
         QProcess again;
         startCounter(again);
         // The port finds the device on its own; nobody touches the window.
-        QTRY_VERIFY_WITH_TIMEOUT(w.Sampling().TotalPoints() >= pointsWhileGone + 2, 10000);
-        QVERIFY(w.Notice().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(w.Session().Sampling().TotalPoints() >= pointsWhileGone + 2, 10000);
+        QVERIFY(w.lblNotice->Notice().isEmpty());
         QVERIFY(w.lblStatus->text() == QStringLiteral("Write") || w.lblStatus->text() == QStringLiteral("Receive"));
         QFile recording(w.TempFileName());
         QVERIFY(recording.open(QIODevice::ReadOnly));
-        QCOMPARE(recording.readAll().count("\r\n"), int(w.Sampling().TotalPoints()) + 1);
+        QCOMPARE(recording.readAll().count("\r\n"), int(w.Session().Sampling().TotalPoints()) + 1);
         w.close();
         again.terminate();
         QVERIFY(again.waitForFinished(5000));
@@ -153,17 +153,17 @@ private slots:
         Geiger w(platform);
         w.cmdStart_Click();
         Send({0x07, 0x00});
-        w.Timer1_Timer();
+        (void)w.Session().Tick();
         QCOMPARE(w.txtCPS->text(), QStringLiteral("7"));
         // The adapter is unplugged.
         ::close(m_slave);
         ::close(m_master);
         m_slave = m_master = -1;
         QTest::qWait(50);
-        w.Timer1_Timer();
-        w.Timer1_Timer();
+        (void)w.Session().Tick();
+        (void)w.Session().Tick();
         QCOMPARE(w.txtCPS->text(), QStringLiteral("7"));
-        QVERIFY(w.IsRunning());
+        QVERIFY(w.Session().IsRunning());
     }
 };
 

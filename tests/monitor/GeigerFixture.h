@@ -29,14 +29,15 @@ struct GeigerFixture {
     }
 
     Geiger& w() { return *window; }
+    MonitorSession& s() { return window->Session(); }
 
     // Changes some settings, as a saved settings dialog would.
     template <typename Change>
     void Set(Change change)
     {
-        Settings settings = window->AppliedSettings();
+        Settings settings = s().AppliedSettings();
         change(settings);
-        window->ApplySettings(settings);
+        s().ApplySettings(settings);
     }
     void SetUnits(const QString& units)
     {
@@ -67,12 +68,12 @@ struct GeigerFixture {
     void Tick(int count)
     {
         platform.serial->Advance(1000);
-        Feed(count, window->Port().CommPort());
-        window->Timer1_Timer();
+        Feed(count, s().PortNumber());
+        (void)s().Tick();
     }
     void Start()
     {
-        if (!window->IsRunning())
+        if (!s().IsRunning())
             window->cmdStart_Click();
     }
     QString Row(int row)

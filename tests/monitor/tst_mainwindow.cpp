@@ -4,6 +4,7 @@
 #include "settings/SettingsRecord.h"
 #include "settings/frmSettings.h"
 #include "viewer/Reader.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -45,13 +46,13 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("3\r\n1,2\r\n5,6\r\n");
         }
-        QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()));
+        QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Succeeded());
         Geiger w(platform);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik"));
         QCOMPARE(w.cboComPorts->count(), 2);
         QCOMPARE(w.cboComPorts->currentText(), QStringLiteral("COM2"));
-        QVERIFY(w.Port().PortOpen());
-        QCOMPARE(w.Port().CommPort(), std::int16_t(2));
+        QVERIFY(w.Session().PortOpen());
+        QCOMPARE(w.Session().PortNumber(), std::int16_t(2));
         QCOMPARE(w.lblStatus->text(), QStringLiteral("Stopped"));
         QCOMPARE(w.cmdStart->Caption(), QStringLiteral("Start"));
         QVERIFY(w.optSecond->isChecked());
@@ -63,7 +64,7 @@ private slots:
         QCOMPARE(w.lblmRh->text(), QStringLiteral("mR/hr"));
         QVERIFY(!w.pctAlarm->isVisibleTo(&w));
         QCOMPARE(QDir::cleanPath(w.TempFileName()), QDir::cleanPath(temp));
-        QVERIFY(w.FileName.isEmpty());
+        QVERIFY(w.Session().FileName().isEmpty());
         QCOMPARE(ReadFile(temp), QByteArray("1\r\n"));
         QCOMPARE(platform.messages.size(), std::size_t(0));
         QCOMPARE(w.size(), QSize(766, 393));
@@ -74,11 +75,11 @@ private slots:
         FakePlatform platform;
         platform.SetPortAvailable(1);
         QVERIFY(QDir(platform.ProgramDirectory()).mkdir(QStringLiteral("Temp.Rdx")));
-        QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()));
+        QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Succeeded());
         Geiger w(platform);
-        QVERIFY(w.Notice().contains(QStringLiteral("Recording is not possible")));
+        QVERIFY(w.lblNotice->Notice().contains(QStringLiteral("Recording is not possible")));
         QCOMPARE(platform.messages.size(), std::size_t(0));
-        QVERIFY(w.Port().PortOpen());
+        QVERIFY(w.Session().PortOpen());
         QVERIFY(w.optSecond->isChecked());
     }
 
@@ -91,7 +92,7 @@ private slots:
         f.w().show();
         f.w().cmdEnd_Click();
         QVERIFY(!f.w().isVisible());
-        QVERIFY(!f.w().Port().PortOpen());
+        QVERIFY(!f.s().PortOpen());
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QVERIFY(ReadFile(temp).startsWith("1\r\n4,"));
     }
@@ -115,13 +116,13 @@ private slots:
         f.w().show();
         f.w().cmdStart->setFocus();
         QTest::keyClick(f.w().cmdStart, Qt::Key_Return);
-        QTRY_VERIFY(f.w().IsRunning());
+        QTRY_VERIFY(f.s().IsRunning());
         QTest::keyClick(f.w().cmdStart, Qt::Key_Space);
-        QTRY_VERIFY(!f.w().IsRunning());
+        QTRY_VERIFY(!f.s().IsRunning());
         // A click on a mode's name selects it.
         QTest::mouseClick(f.w().lblHour, Qt::LeftButton);
         QVERIFY(f.w().optHour->isChecked());
-        QCOMPARE(f.w().PeriodLength(), 3600);
+        QCOMPARE(f.s().Mode().periodLength, 3600);
     }
 
     void modeSwitchWithoutDataAsksNothing()
@@ -129,7 +130,7 @@ private slots:
         GeigerFixture f;
         f.w().optHour->click();
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
-        QCOMPARE(f.w().PeriodLength(), 3600);
+        QCOMPARE(f.s().Mode().periodLength, 3600);
         QCOMPARE(f.w().MSChart->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Hour"));
         QCOMPARE(f.w().lblmRh->text(), QStringLiteral("uSv/hr"));
         QCOMPARE(f.TempFile(), QByteArray("3\r\n"));
@@ -147,8 +148,8 @@ private slots:
         QCOMPARE(f.platform.messages[0].title, QStringLiteral("Warning"));
         QCOMPARE(f.platform.messages[0].buttons, MessageButtons::YesNo);
         QCOMPARE(f.platform.messages[0].icon, MessageIcon::None);
-        QVERIFY(f.w().IsRunning());
-        QCOMPARE(f.w().PeriodLength(), 86400);
+        QVERIFY(f.s().IsRunning());
+        QCOMPARE(f.s().Mode().periodLength, 86400);
         QCOMPARE(f.TempFile(), QByteArray("4\r\n"));
     }
 
@@ -167,10 +168,10 @@ private slots:
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QVERIFY(f.w().optSecond->isChecked());
         QVERIFY(!f.w().optMinute->isChecked());
-        QCOMPARE(f.w().PeriodLength(), 1);
+        QCOMPARE(f.s().Mode().periodLength, 1);
         QCOMPARE(f.TempFile(), records);
         QCOMPARE(f.w().windowTitle(), caption);
-        QVERIFY(!f.w().FileName.isEmpty());
+        QVERIFY(!f.s().FileName().isEmpty());
         QCOMPARE(f.w().txtTotalPoints->text(), QStringLiteral("2"));
     }
 
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(f.platform.messages.size(), std::size_t(2));
         QCOMPARE(f.platform.messages[1].text, kClearQuestion);
         // The new mode applies either way; only Clear's answer decides the points.
-        QCOMPARE(f.w().PeriodLength(), 60);
+        QCOMPARE(f.s().Mode().periodLength, 60);
         QCOMPARE(f.TempFile(), QByteArray("2\r\n"));
         QCOMPARE(f.Row(1), clearAnswer == MessageAnswer::Yes ? QString() : QStringLiteral("3"));
         QCOMPARE(f.w().txtTotalPoints->text(), clearAnswer == MessageAnswer::Yes ? QStringLiteral("0") : QStringLiteral("1"));
@@ -227,7 +228,7 @@ private slots:
         options[std::size_t(mode - 1)]->click();
         f.SetUnits(units);
         f.Start();
-        for (int tick = 0; tick < f.w().PeriodLength(); ++tick)
+        for (int tick = 0; tick < f.s().Mode().periodLength; ++tick)
             f.Tick(count);
         QCOMPARE(f.w().txtTimeUpdate->text(), QStringLiteral("0"));
         f.w().MSChart->SetValueScale(Chart::Axis::Primary, false, 0, countMaximum, 10);
@@ -264,8 +265,8 @@ private slots:
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QCOMPARE(f.w().txtAcumCount->text(), QStringLiteral("0"));
         QCOMPARE(f.TempFile(), QByteArray("3\r\n"));
-        QVERIFY(f.w().IsRunning());
-        QCOMPARE(f.w().TickCount(), 1);
+        QVERIFY(f.s().IsRunning());
+        QCOMPARE(f.s().Sampling().TickCount(), 1);
     }
 
     void clearEmptiesTheRecording()
@@ -302,7 +303,7 @@ private slots:
         QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
         QCOMPARE(f.platform.saveFileRequests[0].filter, QStringLiteral("Geiger Counter Plots (*.Rdx);;All Files (*.*)"));
         QVERIFY(f.platform.saveFileRequests[0].confirmOverwrite);
-        QCOMPARE(f.w().FileName, target);
+        QCOMPARE(f.s().FileName(), target);
         QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik (") + target + QStringLiteral(")"));
         QCOMPARE(ReadFile(target), f.TempFile());
         // Save again copies to the same path without a dialog or a message.
@@ -314,7 +315,7 @@ private slots:
         // The dialog starts with the name last chosen; cancelling changes nothing.
         f.w().cmdSaveAs_Click();
         QCOMPARE(f.platform.saveFileRequests.back().initialFileName, target);
-        QCOMPARE(f.w().FileName, target);
+        QCOMPARE(f.s().FileName(), target);
         QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik (") + target + QStringLiteral(")"));
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         // After Clear, Save asks for a name again.
@@ -341,7 +342,7 @@ private slots:
         QCOMPARE(f.platform.messages[0].icon, MessageIcon::Critical);
         QCOMPARE(f.platform.messages[0].buttons, MessageButtons::Ok);
         QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik"));
-        QCOMPARE(f.w().FileName, missing);
+        QCOMPARE(f.s().FileName(), missing);
         // A good plot file is never replaced by a broken copy: when the
         // recording cannot be read, the earlier save stays whole.
         const QString good = f.platform.ProgramDirectory() + QStringLiteral("/good.Rdx");
@@ -441,7 +442,7 @@ private slots:
         QCOMPARE(f.startupMessages[0].icon, MessageIcon::Critical);
         // Sievert units and the alarm off.
         QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mSv/hr"));
-        QVERIFY(!f.w().AppliedSettings().alarmOn);
+        QVERIFY(!f.s().AppliedSettings().alarmOn);
     }
 
     void loadSettingsAppliesTheFile()
@@ -455,13 +456,13 @@ private slots:
         record.alarmThreshold = QStringLiteral("1 000");
         record.gridColor = 255; // red
         const QString path = SettingsFilePath(f.platform.ProgramDirectory());
-        QVERIFY(WriteSettingsFile(path, record));
+        QVERIFY(WriteSettingsFile(path, record).Succeeded());
         f.w().LoadSettings();
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Lab 3, bench 2"));
         QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
-        QCOMPARE(f.w().AppliedSettings().alarmUnit, QStringLiteral("mRh"));
-        QCOMPARE(f.w().AppliedSettings().alarmThreshold, 1000.0);
+        QCOMPARE(f.s().AppliedSettings().alarmUnit, QStringLiteral("mRh"));
+        QCOMPARE(f.s().AppliedSettings().alarmThreshold, 1000.0);
         // The grid colour reaches all six targets from one split.
         for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary}) {
             QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Gridlines, axis), QColor(255, 0, 0));
@@ -483,8 +484,8 @@ private slots:
         QCOMPARE(f.platform.messages[0].text, QStringLiteral("Error opening configuration file"));
         QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Short"));
         QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
-        QVERIFY(f.w().AppliedSettings().alarmOn);
-        QCOMPARE(f.w().AppliedSettings().alarmThreshold, 40.0);
+        QVERIFY(f.s().AppliedSettings().alarmOn);
+        QCOMPARE(f.s().AppliedSettings().alarmThreshold, 40.0);
         QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Backdrop), backdrop);
     }
 
@@ -559,7 +560,7 @@ private slots:
         GeigerFixture f;
         f.Start();
         f.w().cmdViewer_Click();
-        QVERIFY(!f.w().IsRunning());
+        QVERIFY(!f.s().IsRunning());
         QCOMPARE(f.w().cmdStart->Caption(), QStringLiteral("Start"));
     }
 };

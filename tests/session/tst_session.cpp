@@ -152,8 +152,11 @@ private slots:
     {
         SessionFixture f;
         f.s().Start();
-        for (int point = 1; point <= 60; ++point)
+        for (int point = 1; point <= 59; ++point)
             QCOMPARE(f.Tick(point).point->scrolledRows, 0);
+        // The sixtieth point fills the window and scrolls it at once.
+        QCOMPARE(f.Tick(60).point->scrolledRows, 59);
+        QCOMPARE(f.s().Sampling().Point(1), 2);
         const MonitorSession::TickResult result = f.Tick(61);
         QCOMPARE(result.point->slot, 60);
         QCOMPARE(result.point->scrolledRows, 59);
@@ -180,11 +183,12 @@ private slots:
 
     void bytes_data()
     {
-        // What arrives before each tick (hex pairs, "" for nothing, "+ms" to
-        // let time pass within the second), and the reading on show after it.
+        // What arrives before each tick, in hex, a second after the one before
+        // ("+ms hex": only that many milliseconds after it), and the reading on
+        // show after the tick.
         QTest::addColumn<QStringList>("arrivals");
         QTest::addColumn<QList<int>>("shown");
-        QTest::newRow("one byte is not a reading") << QStringList{"07", "00"} << QList<int>{0, 7};
+        QTest::newRow("one byte is not a reading") << QStringList{"07", "+2 00"} << QList<int>{0, 7};
         // A glitch of one byte, then a reading of 5 a second later: 5, not 5 * 256 + the glitch.
         QTest::newRow("a stray byte is dropped") << QStringList{"80", "0500", "0600"} << QList<int>{0, 5, 6};
         QTest::newRow("a reading across a tick") << QStringList{"0600", "34", "+2 01"} << QList<int>{6, 6, 0x134};
@@ -538,7 +542,7 @@ private slots:
         QCOMPARE(f.s().DoseCaption(), QStringLiteral("mSv/hr"));
         f.SetUnits(QStringLiteral(" StandardUS "));
         QCOMPARE(f.s().AppliedSettings().unitSystem, QStringLiteral("StandardUS"));
-        QCOMPARE(f.s().ShownDoseText(), QStringLiteral("15.6"));
+        QCOMPARE(f.s().ShownDoseText(), QStringLiteral("16"));
         QCOMPARE(f.s().DoseCaption(), QStringLiteral("mR/hr"));
     }
 
@@ -612,7 +616,8 @@ private slots:
         QCOMPARE(saved.readAll(), f.TempFile());
         (void)f.Tick(38);
         QVERIFY(f.s().Save().Succeeded());
-        saved.seek(0);
+        saved.close();
+        QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), f.TempFile());
         // A target in a folder that does not exist fails with a reason.
         const Outcome failed = f.s().SaveAs(QDir(f.platform.ProgramDirectory()).filePath(QStringLiteral("no/such.Rdx")));

@@ -38,10 +38,10 @@ private slots:
         Geiger main(platform);
         const QString working = platform.ProgramDirectory() + QStringLiteral("/Temp.Rdx");
         main.cmdStart_Click();
-        QVERIFY(main.IsRunning());
+        QVERIFY(main.Session().IsRunning());
 
         main.cmdViewer_Click();
-        QVERIFY(!main.IsRunning());
+        QVERIFY(!main.Session().IsRunning());
         QCOMPARE(Viewers().size(), 1);
         Reader* viewer = Viewers().front();
         QVERIFY(viewer->isVisible());
