@@ -1,0 +1,390 @@
+#include "MosquittoClient.h"
+
+#include <mosquitto.h>
+
+#include <QMetaObject>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <pthread.h>
+#endif
+
+namespace halvik {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A broker that takes the TCP connection but never answers the CONNECT.
+constexpr auto kConnectTimeout = std::chrono::seconds(30);
+// After DISCONNECT was asked for: time for what is queued to be written.
+constexpr auto kDisconnectTimeout = std::chrono::seconds(5);
+// How long one pass of the network loop may wait for the socket. Publishing
+// wakes it at once; this only bounds how late a stop request is seen.
+constexpr int kLoopTimeoutMs = 200;
+
+std::once_flag g_libraryStarted;
+
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text ? text : "");
+}
+
+} // namespace
+
+// One connection: its libmosquitto instance and thread, shared by the client
+// (on the caller's thread) and the connection thread.
+struct MosquittoLink {
+    MqttConnectOptions options; // set before the thread starts, only read after
+    std::uint64_t generation = 0;
+
+    // Who receives the events; cleared when the client goes away or starts
+    // another connection.
+    std::mutex ownerMutex;
+    MosquittoClient* owner = nullptr;
+
+    // The instance, reachable from the caller's thread while it lives.
+    std::mutex mosqMutex;
+    std::condition_variable finishedChanged;
+    mosquitto* mosq = nullptr;
+    bool finished = false;      // the thread is done; its last event is decided
+    bool stopRequested = false; // DisconnectFromBroker was called (under mosqMutex)
+    std::atomic<bool> stopSeen{false};
+    std::atomic<bool> accepted{false}; // the broker accepted the CONNECT
+
+    // What libmosquitto last logged as an error or warning (OpenSSL's reason
+    // for a refused certificate comes only this way).
+    std::mutex errorMutex;
+    QString loggedError;
+    // The broker's refusal of the CONNECT (connection thread only).
+    QString refusal;
+
+    [[nodiscard]] QString LoggedError()
+    {
+        std::lock_guard lock(errorMutex);
+        return loggedError;
+    }
+
+    // Runs `event` on the owner's thread, provided the owner still exists
+    // then and this is still its connection.
+    template <class Event>
+    void Post(Event event)
+    {
+        std::lock_guard lock(ownerMutex);
+        if (!owner)
+            return;
+        QMetaObject::invokeMethod(
+            owner,
+            [client = owner, generation = generation, event = std::move(event)] {
+                if (client->IsCurrent(generation))
+                    event(*client);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void RequestStop()
+    {
+        {
+            std::lock_guard lock(mosqMutex);
+            stopRequested = true;
+        }
+        stopSeen = true;
+    }
+};
+
+namespace {
+
+MosquittoLink& LinkOf(void* data)
+{
+    return *static_cast<MosquittoLink*>(data);
+}
+
+void OnConnect(mosquitto*, void* data, int rc)
+{
+    MosquittoLink& link = LinkOf(data);
+    if (rc == 0) {
+        link.accepted = true;
+        link.Post([](MosquittoClient& client) { emit client.Connected(); });
+    } else {
+        link.refusal = QStringLiteral("the broker refused the connection: %1").arg(Text(mosquitto_connack_string(rc)));
+    }
+}
+
+void OnPublish(mosquitto*, void* data, int messageId)
+{
+    LinkOf(data).Post([messageId](MosquittoClient& client) { emit client.Delivered(messageId); });
+}
+
+void OnLog(mosquitto*, void* data, int level, const char* text)
+{
+    if (!(level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)))
+        return;
+    MosquittoLink& link = LinkOf(data);
+    std::lock_guard lock(link.errorMutex);
+    link.loggedError = Text(text);
+}
+
+// Why a connection ended or never began, in words a user can act on.
+QString ReasonOf(MosquittoLink& link, int rc, int error)
+{
+    if (!link.refusal.isEmpty())
+        return link.refusal;
+    QString logged = link.LoggedError();
+    if (logged.startsWith(QStringLiteral("OpenSSL Error"))) {
+        const qsizetype colon = logged.indexOf(QStringLiteral(": "));
+        return QStringLiteral("TLS: ") + (colon >= 0 ? logged.mid(colon + 2) : logged);
+    }
+    switch (rc) {
+    case MOSQ_ERR_EAI:
+    case MOSQ_ERR_LOOKUP:
+        return QStringLiteral("cannot find the host \"%1\"").arg(link.options.host);
+    case MOSQ_ERR_ERRNO:
+        return QString::fromStdString(std::generic_category().message(error));
+    case MOSQ_ERR_TLS:
+    case MOSQ_ERR_TLS_HANDSHAKE:
+        return QStringLiteral("TLS: ") + (logged.isEmpty() ? Text(mosquitto_strerror(rc)) : logged);
+    default:
+        return logged.isEmpty() ? Text(mosquitto_strerror(rc)) : logged;
+    }
+}
+
+// Sets the instance up for one connection; a reason when that fails.
+std::optional<QString> Configure(mosquitto* mosq, const MqttConnectOptions& options)
+{
+    mosquitto_threaded_set(mosq, true);
+    mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // The caller limits what it has in flight; libmosquitto holding back
+    // messages of its own could put the DISCONNECT before the last of them.
+    mosquitto_max_inflight_messages_set(mosq, 0);
+    mosquitto_connect_callback_set(mosq, OnConnect);
+    mosquitto_publish_callback_set(mosq, OnPublish);
+    mosquitto_log_callback_set(mosq, OnLog);
+
+    if (!options.username.isEmpty()) {
+        const QByteArray user = options.username.toUtf8();
+        QByteArray password = options.password.toUtf8();
+        const int rc = mosquitto_username_pw_set(mosq, user.constData(), options.password.isEmpty() ? nullptr : password.constData());
+        password.fill('\0');
+        if (rc != MOSQ_ERR_SUCCESS)
+            return QStringLiteral("cannot use the user name: %1").arg(Text(mosquitto_strerror(rc)));
+    }
+
+    if (!options.willTopic.isEmpty()) {
+        const QByteArray topic = options.willTopic.toUtf8();
+        const int rc = mosquitto_will_set(mosq, topic.constData(), int(options.willPayload.size()),
+                                          options.willPayload.constData(), options.willQos, options.willRetain);
+        if (rc != MOSQ_ERR_SUCCESS)
+            return QStringLiteral("cannot set the last will: %1").arg(Text(mosquitto_strerror(rc)));
+    }
+
+    if (options.tls) {
+        int rc = MOSQ_ERR_SUCCESS;
+        if (options.caFile.isEmpty()) {
+            rc = mosquitto_int_option(mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        } else {
+            const QByteArray ca = options.caFile.toLocal8Bit();
+            rc = mosquitto_tls_set(mosq, ca.constData(), nullptr, nullptr, nullptr, nullptr);
+        }
+        if (rc != MOSQ_ERR_SUCCESS)
+            return QStringLiteral("cannot use the CA file %1: %2").arg(options.caFile, Text(mosquitto_strerror(rc)));
+        // 1 is SSL_VERIFY_PEER: the broker's certificate must check out, and
+        // its name must match the host (tls_insecure stays off).
+        rc = mosquitto_tls_opts_set(mosq, 1, nullptr, nullptr);
+        if (rc == MOSQ_ERR_SUCCESS)
+            rc = mosquitto_tls_insecure_set(mosq, false);
+        if (rc != MOSQ_ERR_SUCCESS)
+            return QStringLiteral("cannot set up TLS: %1").arg(Text(mosquitto_strerror(rc)));
+    }
+    return std::nullopt;
+}
+
+// The connection thread: connects, runs the network loop until the
+// connection ends, and reports how it ended.
+void RunConnection(const std::shared_ptr<MosquittoLink>& link)
+{
+#ifdef Q_OS_UNIX
+    // A write to a socket the broker closed must fail with EPIPE, not end the
+    // program; the signal is raised on the writing thread, which is this one.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+#endif
+
+    const MqttConnectOptions& options = link->options;
+    QString reason;
+    int rc = MOSQ_ERR_SUCCESS;
+    int error = 0;
+
+    mosquitto* mosq = mosquitto_new(options.clientId.toUtf8().constData(), options.cleanSession, link.get());
+    if (!mosq) {
+        reason = QStringLiteral("cannot make an MQTT client: %1")
+                     .arg(QString::fromStdString(std::generic_category().message(errno)));
+    } else {
+        {
+            std::lock_guard lock(link->mosqMutex);
+            link->mosq = mosq;
+        }
+        if (const auto failed = Configure(mosq, options)) {
+            reason = *failed;
+        } else if (!link->stopSeen) {
+            const QByteArray host = options.host.toUtf8();
+            rc = mosquitto_connect_async(mosq, host.constData(), options.port, options.keepAliveSeconds);
+            error = errno;
+            if (rc != MOSQ_ERR_SUCCESS) {
+                reason = ReasonOf(*link, rc, error);
+            } else {
+                const Clock::time_point started = Clock::now();
+                std::optional<Clock::time_point> disconnectBy;
+                for (;;) {
+                    if (link->stopSeen) {
+                        if (!link->accepted)
+                            break;
+                        if (!disconnectBy) {
+                            mosquitto_disconnect(mosq);
+                            disconnectBy = Clock::now() + kDisconnectTimeout;
+                        } else if (Clock::now() > *disconnectBy) {
+                            break;
+                        }
+                    } else if (!link->accepted && Clock::now() - started > kConnectTimeout) {
+                        reason = QStringLiteral("the broker did not answer within %1 s").arg(kConnectTimeout.count());
+                        break;
+                    }
+                    rc = mosquitto_loop(mosq, kLoopTimeoutMs, 1);
+                    if (rc != MOSQ_ERR_SUCCESS) {
+                        error = errno;
+                        if (reason.isEmpty())
+                            reason = ReasonOf(*link, rc, error);
+                        break;
+                    }
+                }
+            }
+        }
+        std::lock_guard lock(link->mosqMutex);
+        link->mosq = nullptr;
+    }
+    if (mosq)
+        mosquitto_destroy(mosq);
+
+    const bool accepted = link->accepted.exchange(false);
+    bool stopped = false;
+    {
+        std::lock_guard lock(link->mosqMutex);
+        link->finished = true;
+        stopped = link->stopRequested;
+    }
+    link->finishedChanged.notify_all();
+
+    if (reason.isEmpty())
+        reason = QStringLiteral("the connection ended");
+    if (stopped)
+        link->Post([](MosquittoClient& client) { emit client.Disconnected(); });
+    else if (accepted)
+        link->Post([reason](MosquittoClient& client) { emit client.ConnectionLost(reason); });
+    else
+        link->Post([reason](MosquittoClient& client) { emit client.ConnectFailed(reason); });
+}
+
+} // namespace
+
+MosquittoClient::MosquittoClient(QObject* parent)
+    : MqttClient(parent)
+{
+    std::call_once(g_libraryStarted, [] { mosquitto_lib_init(); });
+}
+
+MosquittoClient::~MosquittoClient()
+{
+    if (!m_link)
+        return;
+    const std::shared_ptr<MosquittoLink> link = std::move(m_link);
+    {
+        std::lock_guard lock(link->ownerMutex);
+        link->owner = nullptr;
+    }
+    link->RequestStop();
+    std::unique_lock lock(link->mosqMutex);
+    link->finishedChanged.wait_for(lock, kDisconnectTimeout + std::chrono::seconds(1), [&] { return link->finished; });
+}
+
+bool MosquittoClient::IsCurrent(std::uint64_t generation) const
+{
+    return m_link && m_link->generation == generation;
+}
+
+void MosquittoClient::Abandon(const std::shared_ptr<MosquittoLink>& link)
+{
+    {
+        std::lock_guard lock(link->ownerMutex);
+        link->owner = nullptr;
+    }
+    link->RequestStop();
+}
+
+void MosquittoClient::ConnectToBroker(const MqttConnectOptions& options)
+{
+    if (m_link)
+        Abandon(m_link);
+    auto link = std::make_shared<MosquittoLink>();
+    link->options = options;
+    link->generation = ++m_generation;
+    link->owner = this;
+    m_link = link;
+    try {
+        std::thread(RunConnection, link).detach();
+    } catch (const std::system_error& failure) {
+        const QString reason = QStringLiteral("cannot start the connection thread: %1").arg(QString::fromLocal8Bit(failure.what()));
+        link->Post([reason](MosquittoClient& client) { emit client.ConnectFailed(reason); });
+    }
+}
+
+std::optional<int> MosquittoClient::Publish(const QString& topic, const QByteArray& payload, int qos, bool retain)
+{
+    if (!m_link || payload.size() > INT_MAX)
+        return std::nullopt;
+    const QByteArray topicBytes = topic.toUtf8();
+    std::lock_guard lock(m_link->mosqMutex);
+    if (!m_link->mosq || !m_link->accepted || m_link->stopRequested)
+        return std::nullopt;
+    int messageId = 0;
+    const int rc = mosquitto_publish(m_link->mosq, &messageId, topicBytes.constData(), int(payload.size()),
+                                     payload.constData(), qos, retain);
+    if (rc != MOSQ_ERR_SUCCESS)
+        return std::nullopt;
+    return messageId;
+}
+
+void MosquittoClient::DisconnectFromBroker()
+{
+    if (m_link) {
+        bool threadReports = false;
+        {
+            std::lock_guard lock(m_link->mosqMutex);
+            // Until it finishes, the connection thread sends the Disconnected
+            // (once, however often this is called); after that it has sent
+            // its last event, and the Disconnected comes from here.
+            if (!m_link->finished) {
+                m_link->stopRequested = true;
+                threadReports = true;
+            }
+        }
+        if (threadReports) {
+            m_link->stopSeen = true;
+            return;
+        }
+    }
+    QMetaObject::invokeMethod(this, [this] { emit Disconnected(); }, Qt::QueuedConnection);
+}
+
+} // namespace halvik

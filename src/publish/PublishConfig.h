@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/Outcome.h"
+#include "publish/PublisherOptions.h"
+
+#include <QString>
+
+namespace halvik {
+
+// What the user configured for publishing, as written (publish.conf, then
+// the command line over it). An empty url means: do not publish.
+struct PublishConfig {
+    QString url;          // mqtt://[user@]host[:port] or mqtts://...
+    QString topicPrefix;  // empty: DefaultTopicPrefix()
+    QString caFile;       // for mqtts
+    QString passwordFile; // the password is its first line
+};
+
+// The environment variable a password may come from instead of a file.
+inline constexpr char kPasswordVariable[] = "HALVIK_MQTT_PASSWORD";
+
+// "halvik/" and this machine's host name (characters a topic level cannot
+// hold made '_').
+[[nodiscard]] QString DefaultTopicPrefix();
+
+// A prefix is one or more topic levels: not empty, no wildcard ('+', '#'),
+// no empty level, not starting with '$' (the broker's own topics).
+[[nodiscard]] Outcome CheckTopicPrefix(const QString& prefix);
+
+// The first line of a password file, without its line end.
+[[nodiscard]] Outcome ReadPasswordFile(const QString& path, QString& password);
+
+// Checks the configuration and completes it: the URL read, the default prefix
+// put in, the password read from the password file or, when there is none,
+// from HALVIK_MQTT_PASSWORD. A password needs a user name, and a CA file
+// needs mqtts://. The reason never holds the password.
+[[nodiscard]] Outcome ResolvePublishConfig(const PublishConfig& config, PublisherOptions& options);
+
+// publish.conf, an INI file with the keys url, topic, ca and password_file.
+// Loading sets only the keys the file has; a file that does not exist leaves
+// the configuration as it was and is no failure. Saving writes all four keys
+// (an empty one stays empty) and creates the directory when needed.
+[[nodiscard]] Outcome LoadPublishConf(const QString& path, PublishConfig& config);
+[[nodiscard]] Outcome SavePublishConf(const QString& path, const PublishConfig& config);
+
+} // namespace halvik

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace halvik {
+
+// Where a publisher with topic prefix PREFIX writes:
+//   PREFIX/reading  one message per completed period, QoS 1, not retained
+//   PREFIX/status   "online" (retained) while connected; "offline" as the
+//                   will and on a clean stop
+[[nodiscard]] QString ReadingTopic(const QString& prefix);
+[[nodiscard]] QString StatusTopic(const QString& prefix);
+
+inline constexpr char kStatusOnline[] = "online";
+inline constexpr char kStatusOffline[] = "offline";
+
+// The node id under which Home Assistant files the device: "halvik_" and the
+// prefix, every character outside [A-Za-z0-9_-] (the '/' first of all) made
+// a '_', since Home Assistant takes nothing else in a discovery topic.
+[[nodiscard]] QString DiscoveryId(const QString& prefix);
+
+// The MQTT client id: stable for a prefix, so that the broker keeps one
+// session per monitor across restarts, and at most 23 characters, the length
+// every broker must accept: "halvik-" and 16 hex digits of the prefix's hash.
+[[nodiscard]] QString ClientIdFor(const QString& prefix);
+
+} // namespace halvik

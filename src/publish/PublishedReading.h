@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace halvik {
+
+// One completed period as the recording wrote it, handed to the publisher.
+// counts and dose are the very values passed to AppendPlotRecord, so the
+// message carries the same number texts as the plot file's line.
+struct PublishedReading {
+    QDateTime periodEnd;           // end of the period; sent as UTC
+    std::int32_t periodSeconds = 1; // 1, 60, 3600 or 86400
+    double counts = 0;             // the period total
+    double dose = 0;               // the dose rate, in doseUnit
+    QString doseUnit;              // "mR/hr", "uR/hr", "mSv/hr" or "uSv/hr"
+    bool alarm = false;            // the alarm is lit after this period
+};
+
+} // namespace halvik

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "publish/MqttClient.h"
+#include "publish/Outbox.h"
+#include "publish/PublishedReading.h"
+#include "publish/PublisherOptions.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+
+namespace halvik {
+
+// Seconds to wait before connection attempt n + 1 after n failures in a row:
+// 1, 2, 4, 8, 16, then 30 for good.
+[[nodiscard]] constexpr int ReconnectDelaySeconds(int failures)
+{
+    if (failures <= 1)
+        return 1;
+    if (failures >= 6)
+        return 30;
+    return 1 << (failures - 1);
+}
+
+// Publishes the monitor's readings over an MqttClient:
+//  - PREFIX/reading: one message per completed period (QoS 1), numbered from
+//    1 in each run;
+//  - PREFIX/status: "online", retained, on every connection; "offline" as the
+//    connection's will and on a clean stop;
+//  - the Home Assistant discovery configs, retained, on every connection.
+//
+// Publish() never waits for the network: the reading is queued in the outbox
+// and leaves it only when the broker has acknowledged it. While the broker is
+// unreachable the readings wait, in order, up to the outbox's capacity (the
+// oldest give way beyond it), and the publisher tries again after 1, 2, 4,
+// 8, 16 and then every 30 seconds.
+//
+// The publisher writes its own log lines (category "halvik.publish"); its
+// signals are for a display. A connect failure is logged and signalled once
+// for as long as the same reason repeats.
+class Publisher : public QObject {
+    Q_OBJECT
+
+public:
+    // The most readings handed to the connection and not yet acknowledged.
+    static constexpr std::size_t kWindow = 32;
+
+    Publisher(MqttClient& client, PublisherOptions options, QObject* parent = nullptr);
+    // Without a clean Stop the publisher still says "offline" when it is
+    // connected; the readings still waiting are lost with it.
+    ~Publisher() override;
+
+    // Starts connecting; readings published before wait in the outbox.
+    void Start();
+    // Queues a reading and returns its seq.
+    std::int64_t Publish(const PublishedReading& reading);
+    // A clean stop: gives waiting readings up to `grace` to go out, publishes
+    // "offline" and disconnects. Stopped follows.
+    void Stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
+
+    [[nodiscard]] bool IsConnected() const { return m_state == State::Connected || m_state == State::Draining; }
+    [[nodiscard]] bool IsStopped() const { return m_state == State::Stopped; }
+    // Readings not yet acknowledged by the broker.
+    [[nodiscard]] std::size_t Waiting() const { return m_outbox.Size(); }
+    // Readings dropped from a full outbox since Start.
+    [[nodiscard]] std::int64_t Dropped() const { return m_droppedTotal; }
+    // Connection attempts that failed since the last connection.
+    [[nodiscard]] int FailedAttempts() const { return m_failures; }
+    [[nodiscard]] const PublisherOptions& Options() const { return m_options; }
+    // What each connection attempt asks the client for.
+    [[nodiscard]] MqttConnectOptions ConnectOptions() const;
+
+    // Runs the next connection attempt when its back-off is over; tests call
+    // ReconnectTimer_Timer() instead of waiting.
+    [[nodiscard]] QTimer& ReconnectTimer() { return m_reconnectTimer; }
+    void ReconnectTimer_Timer();
+
+signals:
+    void BrokerConnected();
+    void BrokerLost(const QString& reason);
+    void ConnectFailed(const QString& reason);
+    // The number of readings not yet acknowledged, whenever it changes.
+    void MessagesWaiting(qint64 count);
+    // `count` readings were just dropped from the full outbox; `total` since Start.
+    void ReadingsDropped(qint64 count, qint64 total);
+    void Stopped();
+
+private:
+    enum class State { Idle, Connecting, Connected, Retrying, Draining, Stopping, Stopped };
+
+    void Client_Connected();
+    void Client_ConnectFailed(const QString& reason);
+    void Client_ConnectionLost(const QString& reason);
+    void Client_Delivered(int messageId);
+    void Client_Disconnected();
+    void StopTimer_Timer();
+
+    void ConnectNow();
+    void ScheduleReconnect();
+    void AnnounceOnline();
+    void Pump();
+    void FinishStop();
+    void ReportWaiting();
+    [[nodiscard]] QString BrokerText() const;
+
+    MqttClient& m_client;
+    PublisherOptions m_options;
+    Outbox m_outbox;
+    State m_state = State::Idle;
+    std::int64_t m_seq = 0;
+    int m_failures = 0;
+    QString m_reportedFailure;      // the connect failure last reported
+    QString m_advertisedDoseUnit;   // the dose entity's unit as last configured
+    std::int64_t m_droppedTotal = 0;
+    std::int64_t m_droppedInOutage = 0;
+    qint64 m_reportedWaiting = 0;
+    QTimer m_reconnectTimer;
+    QTimer m_stopTimer;
+};
+
+} // namespace halvik

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "publish/PublishedReading.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace halvik {
+
+// A number as a JSON number with the plot file's digits: PlotNumberText with
+// a 0 put before a leading point (".052" -> "0.052", "-.5" -> "-0.5"), which
+// JSON requires and which reads as the same value.
+[[nodiscard]] std::string JsonNumberText(double value);
+
+// A text as a JSON string, quotes included.
+[[nodiscard]] std::string JsonStringText(const QString& text);
+
+// "second", "minute", "hour", "day"; another period is named by its length
+// ("7s") so that a message never claims a mode it was not recorded in.
+[[nodiscard]] QString ModeName(std::int32_t periodSeconds);
+
+// The message of one reading, keys in a fixed order:
+// {"seq": 17, "time": "2026-12-13T04:12:07Z", "mode": "second", "period_s": 1,
+//  "counts": 300, "cpm": 18000, "dose": 0.16, "dose_unit": "mSv/hr", "alarm": false}
+// cpm is the count scaled to a minute (counts * 60 / period_s, 0 for a period
+// that is not positive).
+[[nodiscard]] QByteArray ReadingPayload(const PublishedReading& reading, std::int64_t seq);
+
+} // namespace halvik

@@ -1,0 +1,309 @@
+#include "publish/PublishConfig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halvik;
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Sets or clears the password variable for one test and puts it back after.
+class PasswordVariable {
+public:
+    explicit PasswordVariable(const QByteArray& value)
+        : m_had(qEnvironmentVariableIsSet(kPasswordVariable))
+        , m_old(qgetenv(kPasswordVariable))
+    {
+        if (value.isNull())
+            qunsetenv(kPasswordVariable);
+        else
+            qputenv(kPasswordVariable, value);
+    }
+    ~PasswordVariable()
+    {
+        if (m_had)
+            qputenv(kPasswordVariable, m_old);
+        else
+            qunsetenv(kPasswordVariable);
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+class tst_PublishConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goodUrls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+
+        QTest::newRow("plain, default port") << "mqtt://broker.lan" << false << "" << "broker.lan" << 1883;
+        QTest::newRow("tls, default port") << "mqtts://broker.lan" << true << "" << "broker.lan" << 8883;
+        QTest::newRow("user and port") << "mqtt://geiger@10.0.0.5:1884" << false << "geiger" << "10.0.0.5" << 1884;
+        QTest::newRow("tls with user and port") << "mqtts://ha@home:443" << true << "ha" << "home" << 443;
+        QTest::newRow("IPv6") << "mqtt://[::1]" << false << "" << "::1" << 1883;
+        QTest::newRow("IPv6 with port") << "mqtts://[fe80::1]:9001" << true << "" << "fe80::1" << 9001;
+        QTest::newRow("scheme in capitals, spaces around") << "  MQTTS://Broker:65535 " << true << "" << "Broker" << 65535;
+        QTest::newRow("trailing slash") << "mqtt://broker/" << false << "" << "broker" << 1883;
+        QTest::newRow("lowest port") << "mqtt://b:1" << false << "" << "b" << 1;
+    }
+
+    void goodUrls()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, tls);
+        QFETCH(QString, user);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        BrokerAddress address;
+        const Outcome parsed = ParseBrokerUrl(url, address);
+        QVERIFY2(parsed.Succeeded(), qPrintable(parsed.Reason()));
+        QCOMPARE(address.tls, tls);
+        QCOMPARE(address.user, user);
+        QCOMPARE(address.host, host);
+        QCOMPARE(int(address.port), port);
+        // Written back and read again it is the same address.
+        BrokerAddress again;
+        QVERIFY(ParseBrokerUrl(address.Url(), again).Succeeded());
+        QCOMPARE(again.Url(), address.Url());
+    }
+
+    void badUrls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("reasonHolds");
+
+        QTest::newRow("empty") << "" << "no broker URL";
+        QTest::newRow("no scheme") << "broker:1883" << "mqtt://";
+        QTest::newRow("other scheme") << "http://broker" << "unknown scheme";
+        QTest::newRow("websocket scheme") << "ws://broker" << "unknown scheme";
+        QTest::newRow("no host") << "mqtt://" << "no host";
+        QTest::newRow("port without host") << "mqtt://:1883" << "no host";
+        QTest::newRow("port 0") << "mqtt://broker:0" << "not a port";
+        QTest::newRow("port too big") << "mqtt://broker:65536" << "not a port";
+        QTest::newRow("port not a number") << "mqtt://broker:abc" << "not a port";
+        QTest::newRow("port empty") << "mqtt://broker:" << "not a port";
+        QTest::newRow("port with sign") << "mqtt://broker:+80" << "not a port";
+        QTest::newRow("path") << "mqtt://broker/halvik" << "no path";
+        QTest::newRow("query") << "mqtt://broker?x=1" << "no path";
+        QTest::newRow("space in host") << "mqtt://my broker" << "not a host name";
+        QTest::newRow("empty user") << "mqtt://@broker" << "empty user";
+        QTest::newRow("IPv6 without brackets") << "mqtt://::1" << "brackets";
+        QTest::newRow("unclosed bracket") << "mqtt://[::1" << "unclosed";
+        QTest::newRow("not IPv6 in brackets") << "mqtt://[broker]" << "not an IPv6";
+        QTest::newRow("double dot") << "mqtt://a..b" << "not a host name";
+    }
+
+    void badUrls()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, reasonHolds);
+        BrokerAddress address;
+        address.host = QStringLiteral("untouched");
+        const Outcome parsed = ParseBrokerUrl(url, address);
+        QVERIFY(parsed.Failed());
+        QVERIFY2(parsed.Reason().contains(reasonHolds), qPrintable(parsed.Reason()));
+        QVERIFY(!parsed.Reason().contains(u'\n'));
+        QCOMPARE(address.host, QStringLiteral("untouched"));
+    }
+
+    // A password in the URL would sit in the shell history and in every
+    // process listing: it is refused, and the reason does not repeat it.
+    void passwordInUrlIsRefusedUnrepeated_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("user and password") << "mqtt://geiger:S3cr3t-pw@broker";
+        QTest::newRow("password only") << "mqtts://:S3cr3t-pw@broker:8883";
+    }
+
+    void passwordInUrlIsRefusedUnrepeated()
+    {
+        QFETCH(QString, url);
+        BrokerAddress address;
+        const Outcome parsed = ParseBrokerUrl(url, address);
+        QVERIFY(parsed.Failed());
+        QVERIFY2(parsed.Reason().contains(QStringLiteral("password")), qPrintable(parsed.Reason()));
+        QVERIFY(!parsed.Reason().contains(QStringLiteral("S3cr3t")));
+        QVERIFY(!parsed.Reason().contains(url));
+    }
+
+    void topicPrefixes_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("good");
+        QTest::newRow("two levels") << "halvik/pc" << true;
+        QTest::newRow("one level") << "geiger" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("plus") << "halvik/+" << false;
+        QTest::newRow("hash") << "halvik/#" << false;
+        QTest::newRow("leading slash") << "/halvik" << false;
+        QTest::newRow("trailing slash") << "halvik/" << false;
+        QTest::newRow("empty level") << "halvik//pc" << false;
+        QTest::newRow("broker's own") << "$SYS/x" << false;
+    }
+
+    void topicPrefixes()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(bool, good);
+        QCOMPARE(CheckTopicPrefix(prefix).Succeeded(), good);
+    }
+
+    void defaultTopicPrefixIsUsable()
+    {
+        const QString prefix = DefaultTopicPrefix();
+        QVERIFY(prefix.startsWith(QStringLiteral("halvik/")));
+        QVERIFY2(CheckTopicPrefix(prefix).Succeeded(), qPrintable(prefix));
+    }
+
+    void resolve_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QByteArray>("passwordFileText"); // null: no password file
+        QTest::addColumn<QByteArray>("variable");         // null: not set
+        QTest::addColumn<bool>("withCa");
+        QTest::addColumn<QString>("password");            // expected
+        QTest::addColumn<QString>("failure");             // part of the reason; empty: succeeds
+
+        const QByteArray none;
+        QTest::newRow("anonymous") << "mqtt://b" << "" << none << none << false << "" << "";
+        QTest::newRow("first line of the file, CR LF dropped")
+            << "mqtt://u@b" << "" << QByteArray("pass word\r\nsecond line\r\n") << QByteArray("from-env") << false
+            << "pass word" << "";
+        QTest::newRow("file without line end") << "mqtt://u@b" << "" << QByteArray("only") << none << false << "only" << "";
+        QTest::newRow("variable when there is no file") << "mqtt://u@b" << "" << none << QByteArray("from-env") << false
+                                                        << "from-env" << "";
+        QTest::newRow("variable without a user stays unused")
+            << "mqtt://b" << "" << none << QByteArray("from-env") << false << "" << "";
+        QTest::newRow("file without a user") << "mqtt://b" << "" << QByteArray("pw\n") << none << false << "" << "no user name";
+        QTest::newRow("empty first line") << "mqtt://u@b" << "" << QByteArray("\nsecond\n") << none << false << "" << "empty first line";
+        QTest::newRow("CA with mqtts") << "mqtts://b" << "" << none << none << true << "" << "";
+        QTest::newRow("CA with plain mqtt") << "mqtt://b" << "" << none << none << true << "" << "mqtts://";
+        QTest::newRow("bad url") << "mqtt://b:0" << "" << none << none << false << "" << "not a port";
+        QTest::newRow("bad topic") << "mqtt://b" << "a/#" << none << none << false << "" << "wildcard";
+    }
+
+    void resolve()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, topic);
+        QFETCH(QByteArray, passwordFileText);
+        QFETCH(QByteArray, variable);
+        QFETCH(bool, withCa);
+        QFETCH(QString, password);
+        QFETCH(QString, failure);
+
+        QTemporaryDir dir;
+        PasswordVariable environment(variable);
+        PublishConfig config;
+        config.url = url;
+        config.topicPrefix = topic;
+        if (!passwordFileText.isNull()) {
+            config.passwordFile = dir.filePath(QStringLiteral("password"));
+            Write(config.passwordFile, passwordFileText);
+        }
+        if (withCa) {
+            config.caFile = dir.filePath(QStringLiteral("ca.crt"));
+            Write(config.caFile, "-----BEGIN CERTIFICATE-----\n");
+        }
+
+        PublisherOptions options;
+        options.password = QStringLiteral("left from before");
+        const Outcome resolved = ResolvePublishConfig(config, options);
+        if (!failure.isEmpty()) {
+            QVERIFY(resolved.Failed());
+            QVERIFY2(resolved.Reason().contains(failure), qPrintable(resolved.Reason()));
+            QVERIFY(!resolved.Reason().contains(QStringLiteral("pw")) || failure.contains(QStringLiteral("pw")));
+            QCOMPARE(options.password, QStringLiteral("left from before"));
+            return;
+        }
+        QVERIFY2(resolved.Succeeded(), qPrintable(resolved.Reason()));
+        QCOMPARE(options.password, password);
+        QCOMPARE(options.topicPrefix, topic.isEmpty() ? DefaultTopicPrefix() : topic);
+        QCOMPARE(options.caFile, config.caFile);
+    }
+
+    void missingFilesAreNamed()
+    {
+        QTemporaryDir dir;
+        PublishConfig config;
+        config.url = QStringLiteral("mqtts://u@b");
+        config.passwordFile = dir.filePath(QStringLiteral("no-such-password"));
+        PublisherOptions options;
+        Outcome resolved = ResolvePublishConfig(config, options);
+        QVERIFY(resolved.Failed());
+        QVERIFY(resolved.Reason().contains(config.passwordFile));
+
+        config.passwordFile.clear();
+        config.caFile = dir.filePath(QStringLiteral("no-such-ca.crt"));
+        resolved = ResolvePublishConfig(config, options);
+        QVERIFY(resolved.Failed());
+        QVERIFY(resolved.Reason().contains(config.caFile));
+    }
+
+    void confFileRoundTrip()
+    {
+        QTemporaryDir dir;
+        // The directory is made when it is not there yet.
+        const QString path = dir.filePath(QStringLiteral("halvik/publish.conf"));
+        PublishConfig saved;
+        saved.url = QStringLiteral("mqtts://geiger@broker.lan:8883");
+        saved.topicPrefix = QStringLiteral("lab/counter, one");
+        saved.caFile = QStringLiteral("/etc/ssl/lab ca.crt");
+        saved.passwordFile = QStringLiteral("/home/u/.config/halvik/mqtt-password");
+        QVERIFY(SavePublishConf(path, saved).Succeeded());
+
+        PublishConfig loaded;
+        const Outcome read = LoadPublishConf(path, loaded);
+        QVERIFY2(read.Succeeded(), qPrintable(read.Reason()));
+        QCOMPARE(loaded.url, saved.url);
+        QCOMPARE(loaded.topicPrefix, saved.topicPrefix);
+        QCOMPARE(loaded.caFile, saved.caFile);
+        QCOMPARE(loaded.passwordFile, saved.passwordFile);
+    }
+
+    void confFileWrittenByHand()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("publish.conf"));
+        // Only some keys, and a comma that the INI reader would split.
+        Write(path, "url=mqtt://broker:1884\ntopic=site/a,b\n");
+        PublishConfig config;
+        config.caFile = QStringLiteral("kept");
+        QVERIFY(LoadPublishConf(path, config).Succeeded());
+        QCOMPARE(config.url, QStringLiteral("mqtt://broker:1884"));
+        QCOMPARE(config.topicPrefix, QStringLiteral("site/a,b"));
+        QCOMPARE(config.caFile, QStringLiteral("kept"));
+        QCOMPARE(config.passwordFile, QString());
+    }
+
+    void missingConfFileChangesNothing()
+    {
+        QTemporaryDir dir;
+        PublishConfig config;
+        config.url = QStringLiteral("mqtt://from-the-command-line");
+        QVERIFY(LoadPublishConf(dir.filePath(QStringLiteral("publish.conf")), config).Succeeded());
+        QCOMPARE(config.url, QStringLiteral("mqtt://from-the-command-line"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PublishConfig)
+#include "tst_publishconfig.moc"
