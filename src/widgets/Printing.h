@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Outcome.h"
+
 #include <QImage>
 #include <QString>
 
@@ -7,12 +9,16 @@ class QPrinter;
 
 namespace halvik {
 
-enum class PrintOutcome { Printed, PrinterError, Failed };
+// What became of a print. A printer that would not take the document (not
+// available, cannot start or finish it) is told apart from every other
+// failure: the printing system speaks to the user about its own printers.
+struct [[nodiscard]] PrintResult {
+    Outcome outcome = Outcome::Done();
+    bool printerRefused = false;
+};
 
-// One page with the picture at its own size with its
-// top-left corner at the top-left of the printable area. A printer that
-// cannot start the document is a printer error; anything else that goes
-// wrong is a failure. `reason` receives a short description.
-[[nodiscard]] PrintOutcome PrintPicture(QPrinter& printer, const QImage& picture, QString* reason = nullptr);
+// One page with the picture at its own size with its top-left corner at the
+// top-left of the printable area. A failure carries a short description.
+[[nodiscard]] PrintResult PrintPicture(QPrinter& printer, const QImage& picture);
 
 } // namespace halvik

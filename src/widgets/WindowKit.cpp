@@ -165,7 +165,8 @@ void PrintChart(Platform& platform, Chart& chart, QWidget* parent, const QString
     std::unique_ptr<QPrinter> printer = platform.ChoosePrinter(parent);
     if (!printer)
         return;
-    if (PrintPicture(*printer, platform.ClipboardImage()) == PrintOutcome::Failed)
+    if (const PrintResult printed = PrintPicture(*printer, platform.ClipboardImage());
+        printed.outcome.Failed() && !printed.printerRefused)
         platform.ShowMessage(parent, failureMessage, QStringLiteral("Error"), MessageButtons::Ok,
                              MessageIcon::Critical);
 }
