@@ -103,6 +103,52 @@ private slots:
         QVERIFY(!copied.Reason().isEmpty());
         QCOMPARE(Contents(target), QByteArray("1\r\n5,.26\r\n"));
     }
+
+    void continueGoesOnWithTheSameRecording_data()
+    {
+        // The file before (absent when null), the mode asked for, whether it
+        // is taken, the file after, and a word the refusal must contain.
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing: a header") << QByteArray() << 1 << true << QByteArray("1\r\n") << "";
+        QTest::newRow("same mode: kept") << QByteArray("2\r\n120,104\r\n") << 2 << true
+                                         << QByteArray("2\r\n120,104\r\n") << "";
+        QTest::newRow("header alone: kept") << QByteArray("4\r\n") << 4 << true << QByteArray("4\r\n") << "";
+        // A power cut in the middle of a record: only that record's start goes.
+        QTest::newRow("cut record") << QByteArray("1\r\n5,.26\r\n7,.3") << 1 << true << QByteArray("1\r\n5,.26\r\n")
+                                    << "";
+        QTest::newRow("other mode: refused") << QByteArray("2\r\n120,104\r\n") << 1 << false
+                                             << QByteArray("2\r\n120,104\r\n") << "Minute";
+        QTest::newRow("not a plot file") << QByteArray("hello\r\nworld\r\n") << 1 << false
+                                         << QByteArray("hello\r\nworld\r\n") << "not a plot file";
+        QTest::newRow("mode 9") << QByteArray("9\r\n") << 1 << false << QByteArray("9\r\n") << "not a plot file";
+        QTest::newRow("empty file") << QByteArray("") << 1 << false << QByteArray("") << "not a plot file";
+    }
+    void continueGoesOnWithTheSameRecording()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, mode);
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        Recording recording(dir.filePath(QStringLiteral("run.Rdx")));
+        if (!before.isNull())
+            Write(recording.Path(), before);
+        const Outcome continued = recording.Continue(std::int16_t(mode));
+        QCOMPARE(continued.Succeeded(), taken);
+        QVERIFY2(continued.Reason().contains(reason), qPrintable(continued.Reason()));
+        if (!taken)
+            QVERIFY(continued.Reason().contains(QStringLiteral("run.Rdx")));
+        QCOMPARE(Contents(recording.Path()), after);
+        if (taken) {
+            QVERIFY(recording.Append(9, 0.005).Succeeded());
+            QVERIFY(Contents(recording.Path()).endsWith("\r\n9,.005\r\n"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Recording)
