@@ -1,9 +1,9 @@
 #include "SettingsFile.h"
 
+#include "common/DurableFile.h"
 #include "settings/SettingsFileReader.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace halvik {
 
@@ -65,32 +65,9 @@ QByteArray SettingsFileBytes(const SettingsRecord& record)
     return bytes;
 }
 
-bool WriteSettingsFile(const QString& path, const SettingsRecord& record, QString* reason)
+Outcome WriteSettingsFile(const QString& path, const SettingsRecord& record)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = SettingsFileBytes(record);
-    // Unbuffered, so a short write (a full disk) shows in write()'s count: a
-    // buffered QSaveFile flushes in commit() and commits the short file
-    // without a word.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (reason != nullptr)
-            *reason = file.errorString();
-        return false;
-    }
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        if (reason != nullptr) {
-            *reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                           : QStringLiteral("Only part of the file could be written.");
-        }
-        return false; // an uncommitted QSaveFile removes its temporary file when it goes
-    }
-    if (!file.commit()) {
-        if (reason != nullptr)
-            *reason = file.errorString();
-        return false;
-    }
-    return true;
+    return DurableFile::Replace(path, SettingsFileBytes(record));
 }
 
 QStringList ReadSettingsFields(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Outcome.h"
 #include "settings/SettingsRecord.h"
 
 #include <QByteArray>
@@ -39,10 +40,10 @@ inline constexpr int kSettingsFieldCount = 14;
 // The file's bytes for a record.
 [[nodiscard]] QByteArray SettingsFileBytes(const SettingsRecord& record);
 
-// Creates or replaces the file through a temporary file renamed over it, so a
-// failed write leaves the previous file whole. False, with the reason in
-// `reason`, when the file could not be written.
-[[nodiscard]] bool WriteSettingsFile(const QString& path, const SettingsRecord& record, QString* reason = nullptr);
+// Creates or replaces the file as a durable replacement (a temporary file
+// synced and renamed over it), so a failed write leaves the previous file
+// whole.
+[[nodiscard]] Outcome WriteSettingsFile(const QString& path, const SettingsRecord& record);
 
 // The fields of the file in order, at most fourteen: fewer when the file ends
 // early, none when it cannot be opened.

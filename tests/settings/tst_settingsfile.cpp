@@ -88,7 +88,7 @@ private slots:
         const QByteArray expected = Fixture("Defaults.INI");
         QCOMPARE(SettingsFileBytes(SettingsRecord::Defaults()), expected);
         const QString path = SettingsFilePath(Dir());
-        QVERIFY(WriteSettingsFile(path, SettingsRecord::Defaults()));
+        QVERIFY(WriteSettingsFile(path, SettingsRecord::Defaults()).Succeeded());
         QCOMPARE(FileBytes(path), expected);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Halvik.INI"));
     }
@@ -169,7 +169,7 @@ private slots:
         SettingsRecord record = SettingsRecord::Defaults();
         record.chartTitle = title;
         const QString path = SettingsFilePath(Dir());
-        QVERIFY(WriteSettingsFile(path, record));
+        QVERIFY(WriteSettingsFile(path, record).Succeeded());
         const QStringList fields = ReadSettingsFields(path);
         QCOMPARE(fields.size(), kSettingsFieldCount);
         QCOMPARE(fields[1], readBack);
@@ -183,7 +183,7 @@ private slots:
     void failedWriteKeepsPreviousFile()
     {
         const QString path = SettingsFilePath(Dir());
-        QVERIFY(WriteSettingsFile(path, SettingsRecord::Defaults()));
+        QVERIFY(WriteSettingsFile(path, SettingsRecord::Defaults()).Succeeded());
 
         SettingsRecord longTitle = SettingsRecord::Defaults();
         longTitle.chartTitle = QString(4000, u'x');
@@ -193,23 +193,22 @@ private slots:
         small.rlim_cur = 1000;
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        QString reason;
-        const bool written = WriteSettingsFile(path, longTitle, &reason);
+        const Outcome written = WriteSettingsFile(path, longTitle);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
 
-        QVERIFY(!written);
-        QVERIFY(!reason.isEmpty());
+        QVERIFY(written.Failed());
+        QVERIFY2(written.Reason().contains(QStringLiteral("File too large")), qPrintable(written.Reason()));
         QCOMPARE(FileBytes(path), Fixture("Defaults.INI"));
         QCOMPARE(QDir(Dir()).entryList(QDir::Files), QStringList{QStringLiteral("Halvik.INI")});
     }
 
     void unwritableDirectory()
     {
-        QString reason;
-        QVERIFY(!WriteSettingsFile(SettingsFilePath(QDir(Dir()).filePath(QStringLiteral("gone"))),
-                                   SettingsRecord::Defaults(), &reason));
-        QVERIFY(!reason.isEmpty());
+        const Outcome written =
+            WriteSettingsFile(SettingsFilePath(QDir(Dir()).filePath(QStringLiteral("gone"))), SettingsRecord::Defaults());
+        QVERIFY(written.Failed());
+        QVERIFY2(written.Reason().contains(QStringLiteral("No such file or directory")), qPrintable(written.Reason()));
     }
 
     // --- reading
@@ -278,7 +277,7 @@ private slots:
     {
         QFETCH(Settings, settings);
         const QString path = SettingsFilePath(Dir());
-        QVERIFY(WriteSettingsFile(path, SettingsRecord::From(settings)));
+        QVERIFY(WriteSettingsFile(path, SettingsRecord::From(settings)).Succeeded());
         Settings other;
         other.chartTitle = QStringLiteral("other");
         other.alarmOn = !settings.alarmOn;

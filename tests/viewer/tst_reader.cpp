@@ -43,7 +43,7 @@ struct ViewerFixture {
     }
     void WriteSettings(const SettingsRecord& record) const
     {
-        if (!WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), record))
+        if (WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), record).Failed())
             qFatal("cannot write the settings file");
     }
     ~ViewerFixture() { delete window.data(); }

@@ -126,15 +126,16 @@ void Tick(FakePlatform& platform, Geiger& window, int count)
 
 bool WriteRecording(const QString& path, int seconds, Counter& counter)
 {
-    if (const auto failure = halvik::WritePlotHeader(path, 1)) {
-        std::fprintf(stderr, "halvik-screenshots: %s\n", qPrintable(*failure));
+    if (const halvik::Outcome written = halvik::WritePlotHeader(path, 1); written.Failed()) {
+        std::fprintf(stderr, "halvik-screenshots: %s\n", qPrintable(written.Reason()));
         return false;
     }
     for (int second = 0; second < seconds; ++second) {
         const int count = counter.Next(RecordedRate(second));
         const double dose = halvik::DoseOfPoint(count, 1, QStringLiteral("StandardUS")).value_or(0);
-        if (const auto failure = halvik::AppendPlotRecord(path, count, std::round(dose * 1000) / 1000)) {
-            std::fprintf(stderr, "halvik-screenshots: %s\n", qPrintable(*failure));
+        if (const halvik::Outcome written = halvik::AppendPlotRecord(path, count, std::round(dose * 1000) / 1000);
+            written.Failed()) {
+            std::fprintf(stderr, "halvik-screenshots: %s\n", qPrintable(written.Reason()));
             return false;
         }
     }
@@ -177,9 +178,10 @@ int main(int argc, char* argv[])
     settings.alarmState = QStringLiteral("On");
     settings.alarmUnit = QStringLiteral("CPS");
     settings.alarmThreshold = QStringLiteral("60");
-    QString reason;
-    if (!halvik::WriteSettingsFile(halvik::SettingsFilePath(platform.ProgramDirectory()), settings, &reason)) {
-        std::fprintf(stderr, "halvik-screenshots: %s\n", qPrintable(reason));
+    if (const halvik::Outcome written =
+            halvik::WriteSettingsFile(halvik::SettingsFilePath(platform.ProgramDirectory()), settings);
+        written.Failed()) {
+        std::fprintf(stderr, "halvik-screenshots: %s\n", qPrintable(written.Reason()));
         return 1;
     }
 
