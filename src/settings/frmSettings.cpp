@@ -326,13 +326,12 @@ void frmSettings::cmdSave_Click()
                                 ButtonColor(cmdPlotColor),
                                 ButtonColor(cmdGridColor)};
     const QString path = SettingsFilePath(m_platform.ProgramDirectory());
-    QString reason;
-    if (!WriteSettingsFile(path, record, &reason)) {
+    if (const Outcome saved = WriteSettingsFile(path, record); saved.Failed()) {
         // The dialog stays open with the user's values, and the main window
         // keeps the settings it has: nothing was saved.
         m_platform.ShowMessage(this,
                                QStringLiteral("The settings could not be saved to %1.\n%2")
-                                   .arg(QDir::toNativeSeparators(path), reason),
+                                   .arg(QDir::toNativeSeparators(path), saved.Reason()),
                                QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
