@@ -1,0 +1,117 @@
+#include "UnattendedLogger.h"
+
+#include "plotfile/PlotNumberText.h"
+
+#include <QDir>
+
+namespace halvik {
+
+UnattendedLogger::UnattendedLogger(SessionPlatform& platform, QString output, std::int16_t portNumber,
+                                   QString portText, const TimeMode& mode, const Settings& settings,
+                                   std::optional<PublisherOptions> publishing, bool verbose)
+    : m_session(platform, std::move(output))
+    , m_portNumber(portNumber)
+    , m_portText(std::move(portText))
+    , m_mode(mode)
+    , m_verbose(verbose)
+{
+    m_session.ApplySettings(settings);
+    if (publishing) {
+        m_client = std::make_unique<MosquittoClient>();
+        m_publisher = std::make_unique<Publisher>(*m_client, std::move(*publishing));
+        connect(m_publisher.get(), &Publisher::Stopped, this, &UnattendedLogger::Finished);
+    }
+    connect(&m_session, &MonitorSession::Ticked, this, &UnattendedLogger::Session_Ticked);
+    connect(&m_session, &MonitorSession::NoticeChanged, this, &UnattendedLogger::Session_NoticeChanged);
+    // A port that would not open at start-up (the adapter not plugged in yet)
+    // is tried again, as a port that loses its device tries by itself.
+    m_portRetry.setInterval(SerialPort::RetryIntervalMs);
+    connect(&m_portRetry, &QTimer::timeout, this, &UnattendedLogger::RetryPort);
+}
+
+UnattendedLogger::~UnattendedLogger() = default;
+
+Outcome UnattendedLogger::Begin()
+{
+    if (Outcome begun = m_session.BeginAt(m_portNumber, m_mode); begun.Failed())
+        return begun;
+    qInfo().noquote() << QStringLiteral("started: %1 mode, recording to %2")
+                             .arg(QLatin1String(m_mode.name), QDir::toNativeSeparators(m_session.RecordingPath()));
+    if (m_session.PortOpen()) {
+        qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
+    } else {
+        m_portRetry.start();
+    }
+    m_session.Start();
+    if (m_publisher)
+        m_publisher->Start();
+    return Outcome::Done();
+}
+
+void UnattendedLogger::RetryPort()
+{
+    if (m_session.PickPort(m_portNumber)) {
+        m_portRetry.stop();
+        m_session.Stop();
+        m_session.Start();
+        qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
+    }
+}
+
+void UnattendedLogger::Session_NoticeChanged(const QString& source, const QString& text)
+{
+    if (source == QLatin1String("silence")) {
+        // The notice counts the seconds; the log says it once each way.
+        return;
+    }
+    if (source == QLatin1String("port") && !text.isEmpty() && m_portRetry.isActive())
+        return;
+    if (!text.isEmpty())
+        qWarning().noquote() << text;
+    else if (source == QLatin1String("record"))
+        qInfo().noquote() << QStringLiteral("records are written again");
+}
+
+void UnattendedLogger::Session_Ticked(const MonitorSession::TickResult& result)
+{
+    if (result.silentSeconds == MonitorSession::kSilentTicksShown)
+        qWarning().noquote() << QStringLiteral("counter silent: no readings from %1 for %2 s")
+                                    .arg(m_portText)
+                                    .arg(result.silentSeconds);
+    if (result.silenceEnded)
+        qInfo().noquote() << QStringLiteral("counter back on %1").arg(m_portText);
+    if (!result.point)
+        return;
+    if (m_verbose)
+        qInfo().noquote() << QStringLiteral("reading: %1 counts, %2 %3%4")
+                                 .arg(QString::fromStdString(PlotNumberText(double(result.point->total))),
+                                      QString::fromStdString(PlotNumberText(result.dose)),
+                                      m_session.DoseCaption(), result.alarm ? QStringLiteral(", alarm") : QString());
+    if (m_publisher && !m_finishing) {
+        PublishedReading reading;
+        reading.periodEnd = result.periodEnd;
+        reading.periodSeconds = m_session.Mode().periodLength;
+        reading.counts = double(result.point->total);
+        reading.dose = result.dose;
+        reading.doseUnit = m_session.DoseCaption();
+        reading.alarm = result.alarm;
+        (void)m_publisher->Publish(reading);
+    }
+}
+
+void UnattendedLogger::Finish()
+{
+    if (m_finishing)
+        return;
+    m_finishing = true;
+    m_portRetry.stop();
+    m_session.Stop();
+    m_session.Shutdown();
+    qInfo().noquote() << QStringLiteral("stopping");
+    if (m_publisher)
+        m_publisher->Stop(std::chrono::seconds(2));
+    else
+        QMetaObject::invokeMethod(this, &UnattendedLogger::Finished, Qt::QueuedConnection);
+}
+
+} // namespace halvik

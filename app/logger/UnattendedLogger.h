@@ -1,0 +1,55 @@
+#pragma once
+
+#include "publish/MosquittoClient.h"
+#include "publish/Publisher.h"
+#include "session/MonitorSession.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace halvik {
+
+// The live session with nobody watching: it records every period, publishes
+// it when a broker is configured, and logs what a person would have seen in
+// the window (the counter silent or back, a record not written, the broker
+// connected or lost) one line per event.
+class UnattendedLogger : public QObject {
+    Q_OBJECT
+
+public:
+    UnattendedLogger(SessionPlatform& platform, QString output, std::int16_t portNumber, QString portText,
+                     const TimeMode& mode, const Settings& settings, std::optional<PublisherOptions> publishing,
+                     bool verbose);
+    ~UnattendedLogger() override;
+
+    // Goes on with the plot file and starts; a plot file it may not record
+    // to is the failure, and nothing was touched.
+    [[nodiscard]] Outcome Begin();
+    // The record under way is already written (every tick writes its own);
+    // what waits for the broker has at most two seconds, then "offline".
+    // Finished follows.
+    void Finish();
+
+signals:
+    void Finished();
+
+private:
+    void Session_Ticked(const MonitorSession::TickResult& result);
+    void Session_NoticeChanged(const QString& source, const QString& text);
+    void RetryPort();
+
+    MonitorSession m_session;
+    std::int16_t m_portNumber;
+    QString m_portText;
+    TimeMode m_mode;
+    bool m_verbose;
+    std::unique_ptr<MosquittoClient> m_client;
+    std::unique_ptr<Publisher> m_publisher;
+    QTimer m_portRetry;
+    bool m_finishing = false;
+};
+
+} // namespace halvik

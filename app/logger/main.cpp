@@ -1,0 +1,128 @@
+// halvik-logger: the live monitor without a screen.
+
+#include "LoggerOptions.h"
+#include "LoggerPlatform.h"
+#include "UnattendedLogger.h"
+
+#include "platform/real/ProgramDirectory.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe calls here: the event loop does the rest.
+    (void)!::write(g_signalPipe[1], &byte, 1);
+}
+
+// One line per event, with the time, on standard error.
+void LogLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+int Fail(const QString& reason)
+{
+    std::fprintf(stderr, "halvik-logger: %s\n", qPrintable(reason));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The window's names, so both find the same per-user directories.
+    QCoreApplication::setApplicationName(QStringLiteral("Halvik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvik"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+
+    halvik::LoggerOptions options;
+    const QString publishConf =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("publish.conf"));
+    if (const halvik::Outcome loaded = halvik::LoadPublishConf(publishConf, options.publish); loaded.Failed())
+        return Fail(loaded.Reason());
+    if (const halvik::Outcome parsed = halvik::ParseLoggerOptions(QCoreApplication::arguments(), options);
+        parsed.Failed())
+        return Fail(parsed.Reason());
+    if (options.help) {
+        std::fputs(qPrintable(halvik::LoggerHelpText()), stdout);
+        return 0;
+    }
+
+    std::optional<halvik::PublisherOptions> publishing;
+    if (!options.publish.url.trimmed().isEmpty()) {
+        halvik::PublisherOptions resolved;
+        if (const halvik::Outcome checked = halvik::ResolvePublishConfig(options.publish, resolved); checked.Failed())
+            return Fail(checked.Reason());
+        publishing = std::move(resolved);
+    }
+
+    qInstallMessageHandler(LogLine);
+    const QString programDirectory = halvik::FindProgramDirectory();
+    const bool namedOutput = !options.output.isEmpty();
+    const QString output = namedOutput
+                               ? QFileInfo(options.output).absoluteFilePath()
+                               : QDir::current().filePath(QStringLiteral("halvik-%1.Rdx")
+                                                              .arg(QDateTime::currentDateTime().toString(
+                                                                  QStringLiteral("yyyyMMdd-HHmmss"))));
+    if (!namedOutput)
+        qInfo().noquote() << QStringLiteral("recording to %1").arg(QDir::toNativeSeparators(output));
+
+    // The units and the alarm of the window's settings, or of the file named.
+    const QString settingsPath = options.settingsFile.isEmpty() ? halvik::SettingsFilePath(programDirectory)
+                                                                : options.settingsFile;
+    halvik::SettingsStore settings(settingsPath);
+    if (!QFileInfo::exists(settingsPath)) {
+        qWarning().noquote() << QStringLiteral("no settings file %1: the window's defaults apply")
+                                    .arg(QDir::toNativeSeparators(settingsPath));
+    } else if (const halvik::SettingsLoad load = settings.Load(); !load.Complete()) {
+        qWarning().noquote() << QStringLiteral("settings file %1 ends early: what it holds applies, the defaults for "
+                                               "the rest")
+                                    .arg(QDir::toNativeSeparators(settingsPath));
+    }
+
+    halvik::LoggerPlatform platform(programDirectory, options.portMap);
+    halvik::UnattendedLogger logger(platform, output, options.portNumber, options.portText, options.mode,
+                                    settings.Current(), std::move(publishing), options.verbose);
+    if (const halvik::Outcome begun = logger.Begin(); begun.Failed())
+        return Fail(begun.Reason());
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return Fail(QStringLiteral("cannot watch for signals"));
+    QSocketNotifier signalWatch(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalWatch, &QSocketNotifier::activated, &logger, [&] {
+        char byte = 0;
+        (void)!::read(g_signalPipe[0], &byte, 1);
+        logger.Finish();
+    });
+    QObject::connect(&logger, &halvik::UnattendedLogger::Finished, &app, [] {
+        qInfo().noquote() << QStringLiteral("stopped");
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return QCoreApplication::exec();
+}
