@@ -35,7 +35,7 @@ Outcome UnattendedLogger::Begin()
 {
     if (Outcome begun = m_session.BeginAt(m_portNumber, m_mode); begun.Failed())
         return begun;
-    qInfo().noquote() << QStringLiteral("started: %1 mode, recording to %2")
+    qInfo().noquote() << QStringLiteral("recording to %2 (started, %1 mode)")
                              .arg(QLatin1String(m_mode.name), QDir::toNativeSeparators(m_session.RecordingPath()));
     if (m_session.PortOpen()) {
         qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));

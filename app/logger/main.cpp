@@ -78,26 +78,24 @@ int main(int argc, char* argv[])
 
     qInstallMessageHandler(LogLine);
     const QString programDirectory = halvik::FindProgramDirectory();
-    const bool namedOutput = !options.output.isEmpty();
-    const QString output = namedOutput
+    // Never the window's Temp.Rdx: a new file of its own unless told one.
+    const QString output = !options.output.isEmpty()
                                ? QFileInfo(options.output).absoluteFilePath()
                                : QDir::current().filePath(QStringLiteral("halvik-%1.Rdx")
                                                               .arg(QDateTime::currentDateTime().toString(
                                                                   QStringLiteral("yyyyMMdd-HHmmss"))));
-    if (!namedOutput)
-        qInfo().noquote() << QStringLiteral("recording to %1").arg(QDir::toNativeSeparators(output));
 
     // The units and the alarm of the window's settings, or of the file named.
     const QString settingsPath = options.settingsFile.isEmpty() ? halvik::SettingsFilePath(programDirectory)
                                                                 : options.settingsFile;
     halvik::SettingsStore settings(settingsPath);
+    QString settingsNote;
     if (!QFileInfo::exists(settingsPath)) {
-        qWarning().noquote() << QStringLiteral("no settings file %1: the window's defaults apply")
-                                    .arg(QDir::toNativeSeparators(settingsPath));
+        settingsNote = QStringLiteral("no settings file %1: the window's defaults apply")
+                           .arg(QDir::toNativeSeparators(settingsPath));
     } else if (const halvik::SettingsLoad load = settings.Load(); !load.Complete()) {
-        qWarning().noquote() << QStringLiteral("settings file %1 ends early: what it holds applies, the defaults for "
-                                               "the rest")
-                                    .arg(QDir::toNativeSeparators(settingsPath));
+        settingsNote = QStringLiteral("settings file %1 ends early: what it holds applies, the defaults for the rest")
+                           .arg(QDir::toNativeSeparators(settingsPath));
     }
 
     halvik::LoggerPlatform platform(programDirectory, options.portMap);
@@ -105,6 +103,8 @@ int main(int argc, char* argv[])
                                     settings.Current(), std::move(publishing), options.verbose);
     if (const halvik::Outcome begun = logger.Begin(); begun.Failed())
         return Fail(begun.Reason());
+    if (!settingsNote.isEmpty())
+        qWarning().noquote() << settingsNote;
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return Fail(QStringLiteral("cannot watch for signals"));

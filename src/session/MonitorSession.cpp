@@ -190,7 +190,7 @@ MonitorSession::TickResult MonitorSession::Tick()
         result.periodEnd = QDateTime::currentDateTimeUtc();
         ShowDoseOfPoint(result.point->total);
         CheckDoseAlarm();
-        if (const Outcome recorded = m_recording.Append(double(result.point->total), m_shownDose); recorded.Failed()) {
+        if (const Outcome recorded = RecordPoint(result.point->total); recorded.Failed()) {
             // The tick must go on without a modal box, but a lost record must
             // not pass unnoticed: the notice stays until a record is written.
             result.recordFailure = recorded.Reason();
@@ -274,11 +274,25 @@ bool MonitorSession::Clear()
     return true;
 }
 
+Outcome MonitorSession::RecordPoint(std::int64_t total)
+{
+    // A header that could not be written (a full disk at a mode change) is
+    // written first: a record must never land in the file of another mode.
+    if (m_headerPending) {
+        if (Outcome restarted = m_recording.Restart(m_sampler.Mode().number); restarted.Failed())
+            return restarted;
+        m_headerPending = false;
+    }
+    return m_recording.Append(double(total), m_shownDose);
+}
+
 void MonitorSession::RestartRecording()
 {
     // The working file now holds the header alone. A file that cannot be
     // written is not trapped, but the user sees that nothing will be recorded.
-    if (const Outcome restarted = m_recording.Restart(m_sampler.Mode().number); restarted.Failed())
+    const Outcome restarted = m_recording.Restart(m_sampler.Mode().number);
+    m_headerPending = restarted.Failed();
+    if (restarted.Failed())
         SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + restarted.Reason());
     else
         SetNotice(QStringLiteral("record"), {});

@@ -150,6 +150,7 @@ private:
     [[nodiscard]] bool COMAvailable(std::int16_t portNumber);
     void ApplyMode(const TimeMode& mode);
     void RestartRecording();
+    [[nodiscard]] Outcome RecordPoint(std::int64_t total);
     void ShowDoseOfPoint(std::int64_t total);
     void CheckCpsAlarm();
     void CheckDoseAlarm();
@@ -176,6 +177,8 @@ private:
     QString m_fileName;
     std::map<QString, QString> m_notices;
     bool m_running = false;
+    // The working file still lacks the header of the mode in force.
+    bool m_headerPending = false;
     bool m_alarmLit = false;
     bool m_silenceShown = false;
     bool m_inModeChange = false;

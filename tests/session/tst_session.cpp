@@ -603,6 +603,33 @@ private slots:
         QVERIFY(f.s().Notice(QStringLiteral("record")).isEmpty());
     }
 
+    void aHeaderThatCouldNotBeWrittenComesBeforeTheNextRecord()
+    {
+        SessionFixture f;
+        f.s().Start();
+        (void)f.Tick(1);
+        f.s().Stop();
+        // The mode changes while the working file cannot be replaced; the
+        // old Second recording stays where it was.
+        const QByteArray secondRecording = f.TempFile();
+        QVERIFY(QFile::remove(f.s().RecordingPath()));
+        QVERIFY(QDir().mkdir(f.s().RecordingPath()));
+        f.platform.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        QVERIFY(f.s().ChangeMode(kTimeModes[1]));
+        QVERIFY(f.s().Notice(QStringLiteral("record")).startsWith(QStringLiteral("Recording is not possible")));
+        QVERIFY(QDir().rmdir(f.s().RecordingPath()));
+        QFile old(f.s().RecordingPath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(secondRecording);
+        old.close();
+        // The first Minute record goes to a file that says Minute.
+        f.s().Start();
+        for (int tick = 1; tick <= 60; ++tick)
+            QVERIFY(!f.Tick(2).recordFailure);
+        QCOMPARE(f.TempFile(), QByteArray("2\r\n120,1.04\r\n"));
+        QVERIFY(f.s().Notice(QStringLiteral("record")).isEmpty());
+    }
+
     void saveAsCopiesAndKeepsTheName()
     {
         SessionFixture f;

@@ -1,0 +1,261 @@
+// halvik-logger as its users run it: the real program on the counter
+// simulator's pseudo-terminal, a Mosquitto broker of the test's own and a
+// real subscriber.
+
+#include "BrokerFixture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace brokertest;
+
+namespace {
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The counter simulator on a fixed device path.
+class Counter {
+public:
+    explicit Counter(const QString& link)
+    {
+        m_process.start(QStringLiteral(HALVIK_GEIGER_SIM),
+                        {QStringLiteral("--cps"), QStringLiteral("20"), QStringLiteral("--link"), link});
+        m_started = m_process.waitForStarted(10000);
+        QElapsedTimer waited;
+        waited.start();
+        while (m_started && !QFileInfo::exists(link) && waited.elapsed() < 10000)
+            QTest::qWait(20);
+    }
+    ~Counter()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    [[nodiscard]] bool Started() const { return m_started; }
+
+private:
+    QProcess m_process;
+    bool m_started = false;
+};
+
+// The logger, its standard error kept. The configuration directory is the
+// test's, so no publish.conf of the machine's user applies.
+class Logger {
+public:
+    Logger(const QString& home, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        environment.remove(QStringLiteral("HALVIK_MQTT_PASSWORD"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setWorkingDirectory(home);
+        m_process.start(QStringLiteral(HALVIK_LOGGER), arguments);
+    }
+    ~Logger()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    [[nodiscard]] bool Finish(int signal, int* exitCode)
+    {
+        ::kill(pid_t(m_process.processId()), signal);
+        if (!m_process.waitForFinished(10000))
+            return false;
+        *exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        return true;
+    }
+    [[nodiscard]] QString Log()
+    {
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        return m_log;
+    }
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_log;
+};
+
+} // namespace
+
+class tst_Logger : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aBadCommandLineSaysWhyAndExitsWith2_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("before"); // run.Rdx before the run; null: none
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown option") << QStringList{"--colour"} << QByteArray() << "colour";
+        QTest::newRow("bad mode") << QStringList{"--mode", "fortnight"} << QByteArray() << "fortnight";
+        QTest::newRow("bad port") << QStringList{"--port", "ttyUSB0"} << QByteArray() << "ttyUSB0";
+        QTest::newRow("bad url") << QStringList{"--mqtt", "http://broker"} << QByteArray() << "http";
+        QTest::newRow("password in the url") << QStringList{"--mqtt", "mqtt://ann:secret@broker"} << QByteArray()
+                                             << "password";
+        QTest::newRow("another mode's file") << QStringList{"--mode", "second"} << QByteArray("2\r\n120,104\r\n")
+                                             << "Minute";
+        QTest::newRow("not a plot file") << QStringList{} << QByteArray("dear diary\r\n") << "not a plot file";
+    }
+    void aBadCommandLineSaysWhyAndExitsWith2()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        const QString output = home.filePath(QStringLiteral("run.Rdx"));
+        if (!before.isNull())
+            QVERIFY(WriteFile(output, before));
+        Logger logger(home.path(), arguments + QStringList{QStringLiteral("--output"), output});
+        QVERIFY(logger.Process().waitForFinished(10000));
+        QCOMPARE(logger.Process().exitCode(), 2);
+        const QString log = logger.Log().trimmed();
+        QVERIFY2(!log.contains(QLatin1Char('\n')), qPrintable(log));
+        QVERIFY2(log.contains(reason), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("secret")), qPrintable(log));
+        // The file it refused is as it was.
+        QCOMPARE(QFile::exists(output), !before.isNull());
+        if (!before.isNull())
+            QCOMPARE(Contents(output), before);
+    }
+
+    void helpNamesTheOptions()
+    {
+        QProcess logger;
+        logger.start(QStringLiteral(HALVIK_LOGGER), {QStringLiteral("--help")});
+        QVERIFY(logger.waitForFinished(10000));
+        QCOMPARE(logger.exitCode(), 0);
+        const QByteArray help = logger.readAllStandardOutput();
+        for (const char* option : {"--port", "--mode", "--output", "--settings", "--mqtt", "--mqtt-topic", "--mqtt-ca",
+                                   "--mqtt-password-file", "--verbose"})
+            QVERIFY2(help.contains(option), option);
+    }
+
+    void everyRecordIsPublishedOnceInOrder()
+    {
+        QTemporaryDir home;
+        Broker broker(home.path());
+        if (FindTool(QStringLiteral("mosquitto")).isEmpty())
+            QSKIP("mosquitto is not installed (scripts/setup installs it)");
+        QVERIFY(broker.Start());
+        Subscriber subscriber(broker.Port(), {QStringLiteral("halvik/lab/#")});
+        QVERIFY(subscriber.Start());
+        const QString link = home.filePath(QStringLiteral("counter"));
+        Counter counter(link);
+        QVERIFY(counter.Started());
+        const QString output = home.filePath(QStringLiteral("lab.Rdx"));
+        Logger logger(home.path(), {QStringLiteral("--port"), link, QStringLiteral("--output"), output,
+                                    QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.Port()),
+                                    QStringLiteral("--mqtt-topic"), QStringLiteral("halvik/lab")});
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.MessagesOn(QStringLiteral("halvik/lab/reading")).size() >= 4, 20000);
+        int exitCode = -1;
+        QVERIFY(logger.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!subscriber.MessagesOn(QStringLiteral("halvik/lab/status")).isEmpty()
+                                     && subscriber.MessagesOn(QStringLiteral("halvik/lab/status")).constLast().payload
+                                            == "offline",
+                                 10000);
+
+        // The messages and the plot file's lines match one for one.
+        const QList<QByteArray> lines = Contents(output).split('\n');
+        QCOMPARE(lines.first(), QByteArray("1\r"));
+        QList<QByteArray> records;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (!lines[i].isEmpty())
+                records.append(lines[i].chopped(1));
+        const auto messages = subscriber.MessagesOn(QStringLiteral("halvik/lab/reading"));
+        QCOMPARE(messages.size(), records.size());
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const QJsonObject reading = QJsonDocument::fromJson(messages[i].payload).object();
+            QCOMPARE(reading.value(QStringLiteral("seq")).toInteger(), i + 1);
+            QCOMPARE(reading.value(QStringLiteral("mode")).toString(), QStringLiteral("second"));
+            const QList<QByteArray> fields = records[i].split(',');
+            QCOMPARE(reading.value(QStringLiteral("counts")).toDouble(), fields[0].toDouble());
+            QCOMPARE(reading.value(QStringLiteral("dose")).toDouble(), fields[1].toDouble());
+        }
+        // Events are logged, readings are not (no --verbose).
+        const QString log = logger.Log();
+        QVERIFY2(log.contains(QStringLiteral("port opened")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("connected")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("reading:")), qPrintable(log));
+    }
+
+    void aKilledLoggerLeavesOfflineAndARestartContinuesTheFile()
+    {
+        QTemporaryDir home;
+        Broker broker(home.path());
+        if (FindTool(QStringLiteral("mosquitto")).isEmpty())
+            QSKIP("mosquitto is not installed (scripts/setup installs it)");
+        QVERIFY(broker.Start());
+        Subscriber subscriber(broker.Port(), {QStringLiteral("halvik/k/status")});
+        QVERIFY(subscriber.Start());
+        const QString link = home.filePath(QStringLiteral("counter"));
+        Counter counter(link);
+        QVERIFY(counter.Started());
+        const QString output = home.filePath(QStringLiteral("k.Rdx"));
+        const QStringList arguments{QStringLiteral("--port"), link, QStringLiteral("--output"), output,
+                                    QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.Port()),
+                                    QStringLiteral("--mqtt-topic"), QStringLiteral("halvik/k")};
+        qsizetype recordsBefore = 0;
+        {
+            Logger logger(home.path(), arguments);
+            QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') >= 3, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!subscriber.Messages().isEmpty(), 10000);
+            QCOMPARE(subscriber.Messages().constLast().payload, QByteArray("online"));
+            int exitCode = 0;
+            QVERIFY(logger.Finish(SIGKILL, &exitCode));
+            // The broker says it for the logger: its last will.
+            QTRY_COMPARE_WITH_TIMEOUT(subscriber.Messages().constLast().payload, QByteArray("offline"), 10000);
+            recordsBefore = Contents(output).count('\n') - 1;
+        }
+        // Started again on the same file: it goes on after the last record.
+        Logger again(home.path(), arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') - 1 >= recordsBefore + 2, 20000);
+        int exitCode = -1;
+        QVERIFY(again.Finish(SIGINT, &exitCode));
+        QCOMPARE(exitCode, 0);
+        const QByteArray text = Contents(output);
+        QVERIFY(text.startsWith("1\r\n"));
+        QCOMPARE(text.count("1\r\n1\r\n"), 0);
+        QVERIFY(text.endsWith("\r\n"));
+        for (const QByteArray& line : text.split('\n').mid(1, text.count('\n') - 1))
+            QVERIFY2(line.count(',') == 1, line.constData());
+    }
+
+    void withoutOutputItNamesItsOwnFile()
+    {
+        QTemporaryDir home;
+        const QString link = home.filePath(QStringLiteral("counter"));
+        Counter counter(link);
+        QVERIFY(counter.Started());
+        Logger logger(home.path(), {QStringLiteral("--port"), link});
+        QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("started")), 10000);
+        const QString firstLine = logger.Log().section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(firstLine.contains(QStringLiteral("recording to ")) && firstLine.contains(QStringLiteral("halvik-"))
+                     && firstLine.contains(QStringLiteral(".Rdx")),
+                 qPrintable(firstLine));
+        int exitCode = -1;
+        QVERIFY(logger.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+        const QStringList files = QDir(home.path()).entryList({QStringLiteral("*.Rdx")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.constFirst().startsWith(QStringLiteral("halvik-")));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("Temp.Rdx"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Logger)
+#include "tst_logger.moc"
