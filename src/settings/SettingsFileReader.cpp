@@ -1,8 +1,5 @@
 #include "SettingsFileReader.h"
 
-#include "common/NumberText.h"
-#include "settings/SettingsValues.h"
-
 namespace halvik {
 
 SettingsFileReader::SettingsFileReader(const QString& path)
@@ -68,59 +65,6 @@ bool SettingsFileReader::SkipFields(int count)
             return false;
     }
     return true;
-}
-
-std::optional<QString> SettingsFileReader::ReadChartTitle()
-{
-    if (!SkipFields(1))
-        return std::nullopt;
-    return ReadField();
-}
-
-std::optional<QString> SettingsFileReader::ReadUnitSystem()
-{
-    if (!SkipFields(1))
-        return std::nullopt;
-    const std::optional<QString> field = ReadField();
-    if (!field)
-        return std::nullopt;
-    return TrimBlanks(*field);
-}
-
-std::optional<bool> SettingsFileReader::ReadAlarmOn()
-{
-    if (!SkipFields(1))
-        return std::nullopt;
-    const std::optional<QString> field = ReadField();
-    if (!field)
-        return std::nullopt;
-    return TrimBlanks(*field) == u"On";
-}
-
-std::optional<QString> SettingsFileReader::ReadAlarmUnit()
-{
-    const std::optional<QString> field = ReadField();
-    if (!field)
-        return std::nullopt;
-    return TrimBlanks(*field);
-}
-
-std::optional<double> SettingsFileReader::ReadAlarmThreshold()
-{
-    const std::optional<QString> field = ReadField();
-    if (!field)
-        return std::nullopt;
-    return NumericValue(*field);
-}
-
-std::optional<Rgb> SettingsFileReader::ReadColor()
-{
-    if (!SkipFields(1))
-        return std::nullopt;
-    const std::optional<QString> field = ReadField();
-    if (!field)
-        return std::nullopt;
-    return SplitColor(*field);
 }
 
 } // namespace halvik

@@ -1,65 +1,106 @@
 #include "SettingsLoad.h"
 
+#include "common/NumberText.h"
 #include "settings/SettingsFileReader.h"
+#include "settings/SettingsRecord.h"
+#include "settings/SettingsValues.h"
+
+#include <optional>
 
 namespace halvik {
 
 namespace {
 
-// The colour value of a split colour; the value as it was for -1, -1, -1.
-std::int32_t ColorOrKeep(const Rgb& rgb, std::int32_t kept)
+using Step = SettingsLoad::Step;
+
+// Each step's fields: its marker line where it has one, then its value.
+struct StepFields {
+    Step step;
+    int fields;
+};
+constexpr StepFields kSteps[] = {
+    {Step::ChartTitle, 2}, {Step::UnitSystem, 2}, {Step::AlarmState, 2}, {Step::AlarmUnit, 1},
+    {Step::AlarmThreshold, 1}, {Step::ChartColor, 2}, {Step::PlotColor, 2}, {Step::GridColor, 2},
+};
+
+// The value of `step` read from `field` into `load`.
+void Take(SettingsLoad& load, Step step, const QString& field, SettingsRead mode)
 {
-    if (rgb.red < 0 || rgb.green < 0 || rgb.blue < 0)
-        return kept;
-    return ColorValue(rgb.red, rgb.green, rgb.blue);
+    Settings& s = load.settings;
+    const bool dialog = mode == SettingsRead::Dialog;
+    switch (step) {
+    case Step::ChartTitle:
+        s.chartTitle = field;
+        break;
+    case Step::UnitSystem:
+        s.unitSystem = TrimBlanks(field);
+        if (dialog && s.unitSystem != u"StandardUS")
+            s.unitSystem = QStringLiteral("SI");
+        break;
+    case Step::AlarmState:
+        // The two readers part on any word but "On" and "Off" ("ON" is off
+        // for the window, on for the dialog).
+        s.alarmOn = dialog ? TrimBlanks(field) != u"Off" : TrimBlanks(field) == u"On";
+        break;
+    case Step::AlarmUnit:
+        s.alarmUnit = TrimBlanks(field);
+        if (dialog && s.alarmUnit != u"CPS")
+            s.alarmUnit = QStringLiteral("mRh");
+        break;
+    case Step::AlarmThreshold:
+        s.alarmThreshold = NumericValue(field);
+        load.thresholdText = TrimBlanks(field);
+        break;
+    case Step::ChartColor:
+        s.chartColor = ColorField(field, s.chartColor);
+        break;
+    case Step::PlotColor:
+        s.plotColor = ColorField(field, s.plotColor);
+        break;
+    case Step::GridColor:
+        s.gridColor = ColorField(field, s.gridColor);
+        break;
+    case Step::Done:
+        break;
+    }
+}
+
+bool IsColor(Step step)
+{
+    return step == Step::ChartColor || step == Step::PlotColor || step == Step::GridColor;
 }
 
 } // namespace
 
-SettingsLoad SettingsLoad::Read(const QString& path, const Settings& current)
+SettingsLoad SettingsLoad::Read(const QString& path, const Settings& current, SettingsRead mode)
 {
-    SettingsLoad load{current, Step::ChartTitle};
-    Settings& s = load.settings;
+    SettingsLoad load;
+    load.settings = current;
+    if (mode != SettingsRead::Window)
+        load.settings.chartColor = load.settings.plotColor = load.settings.gridColor = ChartColor::Keep();
+
     SettingsFileReader file(path);
-
-    const std::optional<QString> title = file.ReadChartTitle();
-    if (!title)
-        return load;
-    s.chartTitle = *title;
-
-    load.failedAt = Step::UnitSystem;
-    const std::optional<QString> unitSystem = file.ReadUnitSystem();
-    if (!unitSystem)
-        return load;
-    s.unitSystem = *unitSystem;
-
-    load.failedAt = Step::AlarmState;
-    const std::optional<bool> alarmOn = file.ReadAlarmOn();
-    if (!alarmOn)
-        return load;
-    s.alarmOn = *alarmOn;
-
-    load.failedAt = Step::AlarmUnit;
-    const std::optional<QString> alarmUnit = file.ReadAlarmUnit();
-    if (!alarmUnit)
-        return load;
-    s.alarmUnit = *alarmUnit;
-
-    load.failedAt = Step::AlarmThreshold;
-    const std::optional<double> threshold = file.ReadAlarmThreshold();
-    if (!threshold)
-        return load;
-    s.alarmThreshold = *threshold;
-
-    for (auto [step, color] : {std::pair{Step::ChartColor, &s.chartColor}, std::pair{Step::PlotColor, &s.plotColor},
-                               std::pair{Step::GridColor, &s.gridColor}}) {
-        load.failedAt = step;
-        const std::optional<Rgb> rgb = file.ReadColor();
-        if (!rgb)
-            return load;
-        *color = ColorOrKeep(*rgb, *color);
+    std::optional<QString> last; // the last field the file had
+    for (const auto& [step, count] : kSteps) {
+        bool whole = true;
+        for (int i = 0; i < count; ++i) {
+            if (std::optional<QString> field = file.ReadField())
+                last = std::move(field);
+            else
+                whole = false;
+        }
+        if (!whole && load.failedAt == Step::Done)
+            load.failedAt = step;
+        if (mode == SettingsRead::Dialog ? !last.has_value() : !whole)
+            break;
+        if (mode != SettingsRead::ColoursOnly || IsColor(step))
+            Take(load, step, *last, mode);
     }
-    load.failedAt = Step::Done;
+
+    if (mode == SettingsRead::Dialog && !last) {
+        load.settings = kDefaultSettings;
+        load.thresholdText = SettingsRecord::Defaults().alarmThreshold;
+    }
     return load;
 }
 

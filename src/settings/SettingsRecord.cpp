@@ -6,14 +6,7 @@ namespace halvik {
 
 SettingsRecord SettingsRecord::Defaults()
 {
-    return {QStringLiteral("Halvik - Radiation Monitor"),
-            QStringLiteral("StandardUS"),
-            QStringLiteral("Off"),
-            QStringLiteral("CPS"),
-            QStringLiteral("0"),
-            14737632,
-            11954481,
-            0};
+    return From(kDefaultSettings);
 }
 
 SettingsRecord SettingsRecord::From(const Settings& settings)
@@ -25,9 +18,9 @@ SettingsRecord SettingsRecord::From(const Settings& settings)
             settings.alarmOn ? QStringLiteral("On") : QStringLiteral("Off"),
             settings.alarmUnit,
             NumberText(settings.alarmThreshold, 10),
-            settings.chartColor,
-            settings.plotColor,
-            settings.gridColor};
+            settings.chartColor.Value(),
+            settings.plotColor.Value(),
+            settings.gridColor.Value()};
 }
 
 } // namespace halvik

@@ -24,7 +24,8 @@ struct SettingsRecord {
     // What the dialog's Defaults puts in place.
     [[nodiscard]] static SettingsRecord Defaults();
     // The record a window reading it back would apply as `settings`: the
-    // alarm as "On"/"Off", the threshold as plain decimal text.
+    // alarm as "On"/"Off", the threshold as plain decimal text. (A window's
+    // settings never hold ChartColor::Keep.)
     [[nodiscard]] static SettingsRecord From(const Settings& settings);
 
     friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;

@@ -79,13 +79,15 @@ std::optional<std::int32_t> ColorFieldValue(QStringView field)
     return static_cast<std::int32_t>(whole);
 }
 
-Rgb SplitColor(QStringView field)
+ChartColor ColorField(QStringView field, ChartColor kept)
 {
     const std::optional<std::int32_t> value = ColorFieldValue(field);
-    if (!value)
-        return {-1, -1, -1};
-    const auto bits = static_cast<std::uint32_t>(*value) & 0xFFFFFFu;
-    return {int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF)};
+    return value ? ChartColor(*value) : kept;
+}
+
+Rgb SplitColor(QStringView field)
+{
+    return ColorField(field).Components();
 }
 
 } // namespace halvik

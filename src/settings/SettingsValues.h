@@ -22,10 +22,13 @@ namespace halvik {
 // nullopt otherwise, an empty field included.
 [[nodiscard]] std::optional<std::int32_t> ColorFieldValue(QStringView field);
 
-// The red, green and blue of a colour field, from the low 24 bits of its
-// number (a negative number counts in two's complement, so -1 is white);
-// -1, -1, -1 when the field is not such a number. The chart leaves a colour
-// as it was when given -1.
+// The colour of a colour field: the low 24 bits of its number (a negative
+// number counts in two's complement, so -1 is white); `kept` when the field
+// is not such a number.
+[[nodiscard]] ChartColor ColorField(QStringView field, ChartColor kept = ChartColor::Keep());
+
+// The red, green and blue of a colour field; -1, -1, -1 when the field is not
+// a number. The chart leaves a colour as it was when given -1.
 [[nodiscard]] Rgb SplitColor(QStringView field);
 
 } // namespace halvik

@@ -3,7 +3,7 @@
 #include "common/ColorValue.h"
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
-#include "settings/SettingsValues.h"
+#include "settings/SettingsStore.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
@@ -240,10 +240,12 @@ void frmSettings::cmdAlarmOnOff_Click()
 
 // ---------------------------------------------------------------- colours
 
-void frmSettings::SetButtonColor(HoverButton* button, std::int32_t colorValue)
+void frmSettings::SetButtonColor(HoverButton* button, ChartColor color)
 {
-    const QColor color = ColorOf(colorValue);
-    button->SetFaceColors(color, color);
+    if (color.IsKeep())
+        return;
+    const QColor face = ColorOf(color.Value());
+    button->SetFaceColors(face, face);
 }
 
 std::int32_t frmSettings::ButtonColor(const HoverButton* button)
@@ -258,61 +260,35 @@ void frmSettings::ChooseColorFor(HoverButton* button)
     // the button as it was.
     const std::optional<std::int32_t> chosen = m_platform.ChooseColor(this, 0);
     if (chosen)
-        SetButtonColor(button, *chosen);
+        SetButtonColor(button, ChartColor(*chosen));
 }
 
 // ---------------------------------------------------------------- the file
 
 void frmSettings::ReadSettings()
 {
-    const QStringList fields = ReadSettingsFields(SettingsFilePath(m_platform.ProgramDirectory()));
-    // Before the first Save there is no file. Showing nothing read (an alarm
-    // that is on at a threshold of 0, black on black) would make a first Save
-    // ring the alarm at every reading; the dialog starts from the defaults.
-    if (fields.isEmpty()) {
-        cmdDefaults_Click();
-        return;
-    }
-    // One holder for every field: a field the file does not have leaves the
-    // holder as the last field read left it. Nothing read at all is an empty
-    // text, and a colour of 0.
-    std::optional<QString> holder;
-    int next = 0;
-    const auto read = [&](int count) {
-        for (int i = 0; i < count; ++i, ++next) {
-            if (next < fields.size())
-                holder = fields[next];
-        }
-        return holder.value_or(QString());
-    };
-    const auto readColor = [&](HoverButton* button) {
-        read(2);
-        const std::optional<std::int32_t> value = holder ? ColorFieldValue(*holder) : std::optional<std::int32_t>(0);
-        if (value)
-            SetButtonColor(button, *value);
-    };
+    // Before the first Save there is no file, and the reading gives the
+    // defaults: showing nothing read (an alarm that is on at a threshold of 0,
+    // black on black) would make a first Save ring the alarm at every reading.
+    const SettingsLoad load = SettingsStore(SettingsFilePath(m_platform.ProgramDirectory())).Read(SettingsRead::Dialog);
+    ShowSettings(load.settings, load.thresholdText);
+}
 
-    txtChartTitle->setText(read(2));
-    (TrimBlanks(read(2)) == u"StandardUS" ? optStandardUS : optSI)->setChecked(true);
-    ShowAlarm(TrimBlanks(read(2)) != u"Off");
-    (TrimBlanks(read(1)) == u"CPS" ? optCPS : optmRh)->setChecked(true);
-    txtAlarm->setText(TrimBlanks(read(1)));
-    readColor(cmdChartColor);
-    readColor(cmdPlotColor);
-    readColor(cmdGridColor);
+void frmSettings::ShowSettings(const Settings& settings, const QString& threshold)
+{
+    txtChartTitle->setText(settings.chartTitle);
+    (settings.unitSystem == u"StandardUS" ? optStandardUS : optSI)->setChecked(true);
+    ShowAlarm(settings.alarmOn);
+    (settings.alarmUnit == u"CPS" ? optCPS : optmRh)->setChecked(true);
+    txtAlarm->setText(threshold);
+    SetButtonColor(cmdChartColor, settings.chartColor);
+    SetButtonColor(cmdPlotColor, settings.plotColor);
+    SetButtonColor(cmdGridColor, settings.gridColor);
 }
 
 void frmSettings::cmdDefaults_Click()
 {
-    const SettingsRecord defaults = SettingsRecord::Defaults();
-    txtChartTitle->setText(defaults.chartTitle);
-    optStandardUS->setChecked(true);
-    txtAlarm->setText(defaults.alarmThreshold);
-    ShowAlarm(false);
-    optCPS->setChecked(true);
-    SetButtonColor(cmdChartColor, defaults.chartColor);
-    SetButtonColor(cmdPlotColor, defaults.plotColor);
-    SetButtonColor(cmdGridColor, defaults.gridColor);
+    ShowSettings(kDefaultSettings, SettingsRecord::Defaults().alarmThreshold);
 }
 
 void frmSettings::cmdSave_Click()
@@ -325,13 +301,13 @@ void frmSettings::cmdSave_Click()
                                 ButtonColor(cmdChartColor),
                                 ButtonColor(cmdPlotColor),
                                 ButtonColor(cmdGridColor)};
-    const QString path = SettingsFilePath(m_platform.ProgramDirectory());
-    if (const Outcome saved = WriteSettingsFile(path, record); saved.Failed()) {
+    SettingsStore store(SettingsFilePath(m_platform.ProgramDirectory()));
+    if (const Outcome saved = store.Save(record); saved.Failed()) {
         // The dialog stays open with the user's values, and the main window
         // keeps the settings it has: nothing was saved.
         m_platform.ShowMessage(this,
                                QStringLiteral("The settings could not be saved to %1.\n%2")
-                                   .arg(QDir::toNativeSeparators(path), saved.Reason()),
+                                   .arg(QDir::toNativeSeparators(store.Path()), saved.Reason()),
                                QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Settings.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -64,7 +66,10 @@ private:
 
     void ShowAlarm(bool on);
     [[nodiscard]] bool AlarmShownOn() const;
-    void SetButtonColor(HoverButton* button, std::int32_t colorValue);
+    // The controls showing `settings`, the threshold as the text given; a
+    // ChartColor::Keep() leaves its button's colour as it is.
+    void ShowSettings(const Settings& settings, const QString& threshold);
+    void SetButtonColor(HoverButton* button, ChartColor color);
     [[nodiscard]] static std::int32_t ButtonColor(const HoverButton* button);
     void ChooseColorFor(HoverButton* button);
     void optUnits_Toggled();

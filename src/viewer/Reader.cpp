@@ -2,7 +2,7 @@
 
 #include "common/NumberText.h"
 #include "settings/SettingsFile.h"
-#include "settings/SettingsFileReader.h"
+#include "settings/SettingsStore.h"
 #include "viewer/NavigationButton.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
@@ -229,28 +229,14 @@ void Reader::Form_Load()
 
 void Reader::LoadSettings()
 {
-    // Only the three colours; each takes effect as soon as it is read, and the
-    // first field that cannot be read ends the run with the message.
-    SettingsFileReader file(SettingsFilePath(m_platform.ProgramDirectory()));
-    const bool ok = [&] {
-        if (!file.SkipFields(8))
-            return false;
-        const std::optional<Rgb> chart = file.ReadColor();
-        if (!chart)
-            return false;
-        Chart->SetColor(halvik::Chart::ColorPart::Backdrop, chart->red, chart->green, chart->blue);
-        const std::optional<Rgb> plot = file.ReadColor();
-        if (!plot)
-            return false;
-        Chart->SetColor(halvik::Chart::ColorPart::Series, plot->red, plot->green, plot->blue);
-        const std::optional<Rgb> grid = file.ReadColor();
-        if (!grid)
-            return false;
-        SetGridColor(*Chart, grid->red, grid->green, grid->blue);
-        return true;
-    }();
-    file.Close();
-    if (!ok)
+    // Only the three colours. Those read before the file ended take effect; a
+    // colour that is not a number, or was not reached, leaves the chart's.
+    const SettingsLoad load =
+        SettingsStore(SettingsFilePath(m_platform.ProgramDirectory())).Read(SettingsRead::ColoursOnly);
+    Chart->SetColor(halvik::Chart::ColorPart::Backdrop, load.settings.chartColor);
+    Chart->SetColor(halvik::Chart::ColorPart::Series, load.settings.plotColor);
+    SetGridColor(*Chart, load.settings.gridColor);
+    if (!load.Complete())
         m_platform.ShowMessage(this, QStringLiteral("Error opening configuration file"), QStringLiteral("Error"),
                                MessageButtons::Ok, MessageIcon::Critical);
 }

@@ -61,6 +61,12 @@ void SetGridColor(Chart& chart, int red, int green, int blue)
     }
 }
 
+void SetGridColor(Chart& chart, ChartColor color)
+{
+    const Rgb c = color.Components();
+    SetGridColor(chart, c.red, c.green, c.blue);
+}
+
 QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
 {
     auto* panel = new QFrame(parent);

@@ -30,6 +30,7 @@ class Platform;
 // The grid colour of a chart: the major gridlines and the line of each of
 // its three axes, all from one colour.
 void SetGridColor(Chart& chart, int red, int green, int blue);
+void SetGridColor(Chart& chart, ChartColor color);
 
 // A raised panel at a fixed place, able to carry a background picture.
 [[nodiscard]] QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry);

@@ -190,6 +190,18 @@ private slots:
         QCOMPARE(SplitColor(11954481), (Rgb{49, 105, 182}));
         QCOMPARE(ColorValue(49, 105, 182), 11954481);
         QCOMPARE(SplitColor(0), (Rgb{0, 0, 0}));
+
+        // A colour on its way to a chart: the low 24 bits of a colour value,
+        // or Keep, which no colour value turns into.
+        QCOMPARE(ChartColor(16777216 + 255).Value(), 255);
+        QCOMPARE(ChartColor(-1).Components(), (Rgb{255, 255, 255}));
+        QVERIFY(!ChartColor(-1).IsKeep());
+        QCOMPARE(ChartColor::FromRgb(49, 105, 182), ChartColor(11954481));
+        QCOMPARE(ChartColor::FromRgb(49, 105, 182).Components(), (Rgb{49, 105, 182}));
+        QVERIFY(ChartColor::Keep().IsKeep());
+        QCOMPARE(ChartColor::Keep().Components(), (Rgb{-1, -1, -1}));
+        QVERIFY(ChartColor::Keep() != ChartColor(0));
+        QCOMPARE(ChartColor(), ChartColor(0));
     }
 
     void checkedArithmetic()

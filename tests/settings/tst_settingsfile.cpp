@@ -266,9 +266,9 @@ private slots:
         s.alarmOn = true;
         s.alarmUnit = QStringLiteral("mRh");
         s.alarmThreshold = 0.125;
-        s.chartColor = 1;
-        s.plotColor = 16777215;
-        s.gridColor = 65280;
+        s.chartColor = ChartColor(1);
+        s.plotColor = ChartColor(16777215);
+        s.gridColor = ChartColor(65280);
         QTest::newRow("all changed") << s;
         s.alarmThreshold = 1234567.5;
         QTest::newRow("large threshold") << s;
@@ -350,9 +350,9 @@ private slots:
         QTEST(load.settings.alarmOn, "alarmOn");
         QTEST(load.settings.alarmUnit, "alarmUnit");
         QTEST(load.settings.alarmThreshold, "threshold");
-        QCOMPARE(load.settings.chartColor, 14737632);
-        QCOMPARE(load.settings.plotColor, 11954481);
-        QCOMPARE(load.settings.gridColor, 0);
+        QCOMPARE(load.settings.chartColor, ChartColor(14737632));
+        QCOMPARE(load.settings.plotColor, ChartColor(11954481));
+        QCOMPARE(load.settings.gridColor, ChartColor(0));
     }
 
     // A short file applies what comes before its end and keeps the rest.
@@ -381,7 +381,7 @@ private slots:
         before.chartTitle = QStringLiteral("old");
         before.unitSystem = QStringLiteral("StandardUS");
         before.alarmUnit = QStringLiteral("CPS");
-        before.chartColor = before.plotColor = before.gridColor = 1;
+        before.chartColor = before.plotColor = before.gridColor = ChartColor(1);
         const SettingsLoad load = SettingsLoad::Read(path, before);
         QCOMPARE(load.failedAt, failedAt);
         QCOMPARE(load.Complete(), failedAt == SettingsLoad::Step::Done);
@@ -392,9 +392,9 @@ private slots:
         QCOMPARE(s.alarmOn, read(SettingsLoad::Step::AlarmState));
         QCOMPARE(s.alarmUnit, QString(read(SettingsLoad::Step::AlarmUnit) ? "mRh" : "CPS"));
         QCOMPARE(s.alarmThreshold, read(SettingsLoad::Step::AlarmThreshold) ? 7.0 : 0.0);
-        QCOMPARE(s.chartColor, read(SettingsLoad::Step::ChartColor) ? 255 : 1);
-        QCOMPARE(s.plotColor, read(SettingsLoad::Step::PlotColor) ? 65280 : 1);
-        QCOMPARE(s.gridColor, read(SettingsLoad::Step::GridColor) ? 16711680 : 1);
+        QCOMPARE(s.chartColor, ChartColor(read(SettingsLoad::Step::ChartColor) ? 255 : 1));
+        QCOMPARE(s.plotColor, ChartColor(read(SettingsLoad::Step::PlotColor) ? 65280 : 1));
+        QCOMPARE(s.gridColor, ChartColor(read(SettingsLoad::Step::GridColor) ? 16711680 : 1));
     }
 
     // The viewer's reading: eight fields passed over, then three colours,
@@ -403,12 +403,16 @@ private slots:
     {
         const QString path = SettingsFilePath(Dir());
         QVERIFY(PutFile(path, FirstLines(DefaultsWith({{10, "abc"}, {12, "255"}}), 13)));
+        const SettingsLoad load = SettingsLoad::Read(path, Settings{}, SettingsRead::ColoursOnly);
+        QCOMPARE(load.failedAt, SettingsLoad::Step::GridColor);
+        QCOMPARE(load.settings.chartColor, ChartColor::Keep());
+        QCOMPARE(load.settings.plotColor, ChartColor(255));
+        QCOMPARE(load.settings.gridColor, ChartColor::Keep());
+
         SettingsFileReader reader(path);
-        QVERIFY(reader.SkipFields(8));
-        QCOMPARE(reader.ReadColor().value_or(Rgb{}), (Rgb{-1, -1, -1}));
-        QCOMPARE(reader.ReadColor().value_or(Rgb{}), (Rgb{255, 0, 0}));
-        QVERIFY(!reader.ReadColor());
+        QVERIFY(reader.SkipFields(13));
         QCOMPARE(reader.FieldsRead(), 13);
+        QVERIFY(!reader.ReadField());
         QVERIFY(!reader.ReadField()); // the end stays the end
     }
 
@@ -417,13 +421,13 @@ private slots:
         const QString path = SettingsFilePath(Dir());
         QVERIFY(PutFile(path, DefaultsWith({{10, "abc"}, {12, ""}})));
         Settings before;
-        before.chartColor = 5;
-        before.plotColor = 6;
+        before.chartColor = ChartColor(5);
+        before.plotColor = ChartColor(6);
         const SettingsLoad load = SettingsLoad::Read(path, before);
         QVERIFY(load.Complete());
-        QCOMPARE(load.settings.chartColor, 5);
-        QCOMPARE(load.settings.plotColor, 6);
-        QCOMPARE(load.settings.gridColor, 0);
+        QCOMPARE(load.settings.chartColor, ChartColor(5));
+        QCOMPARE(load.settings.plotColor, ChartColor(6));
+        QCOMPARE(load.settings.gridColor, ChartColor(0));
     }
 
     // --- colours

@@ -146,6 +146,53 @@ private slots:
         QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), backdrop);
     }
 
+    // A file that ends early: the colours read before its end take effect,
+    // then the message. A colour that is not a number leaves the chart's.
+    void partialColours_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QByteArray>("plotLine");
+        QTest::addColumn<bool>("backdropRead");
+        QTest::addColumn<bool>("seriesRead");
+        QTest::addColumn<bool>("gridRead");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("eight lines") << 8 << QByteArray(" 65280 ") << false << false << false << true;
+        QTest::newRow("ten lines") << 10 << QByteArray(" 65280 ") << true << false << false << true;
+        QTest::newRow("thirteen lines") << 13 << QByteArray(" 65280 ") << true << true << false << true;
+        QTest::newRow("plot colour not a number") << 14 << QByteArray("abc") << true << false << true << false;
+    }
+    void partialColours()
+    {
+        QFETCH(int, lines);
+        QFETCH(QByteArray, plotLine);
+        QFETCH(bool, backdropRead);
+        QFETCH(bool, seriesRead);
+        QFETCH(bool, gridRead);
+        QFETCH(bool, message);
+        ViewerFixture f;
+        const QByteArray all[14] = {"[ChartTitle]", "T", "[UnitOptions]", "SI", "[Alarm]", "Off", "CPS", "0",
+                                    "[ChartColor]", " 255 ", "[PlotColor]", plotLine, "[GridColor]", " 16711680 "};
+        QByteArray bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += all[i] + "\r\n";
+        f.WriteFile(QStringLiteral("Halvik.INI"), bytes);
+        const Chart fresh;
+        f.Open();
+
+        QCOMPARE(f.platform.messages.size(), std::size_t(message ? 1 : 0));
+        if (message)
+            QCOMPARE(f.platform.messages[0].text, QStringLiteral("Error opening configuration file"));
+        const Chart& chart = *f.w().Chart;
+        QCOMPARE(chart.Color(Chart::ColorPart::Backdrop),
+                 backdropRead ? QColor(255, 0, 0) : fresh.Color(Chart::ColorPart::Backdrop));
+        QCOMPARE(chart.Color(Chart::ColorPart::Series),
+                 seriesRead ? QColor(0, 255, 0) : fresh.Color(Chart::ColorPart::Series));
+        for (Axis axis : {Axis::Category, Axis::Primary, Axis::Secondary}) {
+            for (Chart::ColorPart part : {Chart::ColorPart::Gridlines, Chart::ColorPart::AxisLine})
+                QCOMPARE(chart.Color(part, axis), gridRead ? QColor(0, 0, 255) : fresh.Color(part, axis));
+        }
+    }
+
     void startUpOnAFreshWorkingFile()
     {
         ViewerFixture f;

@@ -236,6 +236,12 @@ void Chart::SetColor(ColorPart part, int red, int green, int blue, Axis axis)
     Changed();
 }
 
+void Chart::SetColor(ColorPart part, ChartColor color, Axis axis)
+{
+    const Rgb c = color.Components();
+    SetColor(part, c.red, c.green, c.blue, axis);
+}
+
 QColor Chart::Color(ColorPart part, Axis axis) const
 {
     switch (part) {

@@ -2,6 +2,7 @@
 
 #include "ChartData.h"
 #include "ChartStyle.h"
+#include "common/ColorValue.h"
 
 #include <QColor>
 #include <QFont>
@@ -68,6 +69,8 @@ public:
     // A component outside 0..255 (an unreadable colour setting) leaves the
     // colour as it was.
     void SetColor(ColorPart part, int red, int green, int blue, Axis axis = Axis::Primary);
+    // ChartColor::Keep() leaves the colour as it was.
+    void SetColor(ColorPart part, ChartColor color, Axis axis = Axis::Primary);
     [[nodiscard]] QColor Color(ColorPart part, Axis axis = Axis::Primary) const;
 
     void SetBackdropFill(bool on);

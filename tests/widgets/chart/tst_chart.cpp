@@ -439,6 +439,10 @@ void tst_Chart::unreadableColourIsIgnored()
     QCOMPARE(chart.Color(Chart::ColorPart::Series), QColor(49, 105, 182));
     // The per-axis colours are kept apart.
     QVERIFY(chart.Color(Chart::ColorPart::Gridlines, Chart::Axis::Primary) != QColor(10, 20, 30));
+    // A settings colour that is not a number arrives as Keep.
+    chart.SetColor(Chart::ColorPart::Backdrop, halvik::ChartColor(255));
+    chart.SetColor(Chart::ColorPart::Backdrop, halvik::ChartColor::Keep());
+    QCOMPARE(chart.Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
 }
 
 void tst_Chart::titleFontFallsBackToBoldFace()
