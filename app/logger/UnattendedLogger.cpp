@@ -17,9 +17,8 @@ UnattendedLogger::UnattendedLogger(SessionPlatform& platform, QString output, st
 {
     m_session.ApplySettings(settings);
     if (publishing) {
-        m_client = std::make_unique<MosquittoClient>();
-        m_publisher = std::make_unique<Publisher>(*m_client, std::move(*publishing));
-        connect(m_publisher.get(), &Publisher::Stopped, this, &UnattendedLogger::Finished);
+        m_publishing = std::make_unique<SessionPublishing>(m_session, std::move(*publishing));
+        connect(m_publishing.get(), &SessionPublishing::Stopped, this, &UnattendedLogger::Finished);
     }
     connect(&m_session, &MonitorSession::Ticked, this, &UnattendedLogger::Session_Ticked);
     connect(&m_session, &MonitorSession::NoticeChanged, this, &UnattendedLogger::Session_NoticeChanged);
@@ -43,8 +42,8 @@ Outcome UnattendedLogger::Begin()
         m_portRetry.start();
     }
     m_session.Start();
-    if (m_publisher)
-        m_publisher->Start();
+    if (m_publishing)
+        m_publishing->Start();
     return Outcome::Done();
 }
 
@@ -87,16 +86,6 @@ void UnattendedLogger::Session_Ticked(const MonitorSession::TickResult& result)
                                  .arg(QString::fromStdString(PlotNumberText(double(result.point->total))),
                                       QString::fromStdString(PlotNumberText(result.dose)),
                                       m_session.DoseCaption(), result.alarm ? QStringLiteral(", alarm") : QString());
-    if (m_publisher && !m_finishing) {
-        PublishedReading reading;
-        reading.periodEnd = result.periodEnd;
-        reading.periodSeconds = m_session.Mode().periodLength;
-        reading.counts = double(result.point->total);
-        reading.dose = result.dose;
-        reading.doseUnit = m_session.DoseCaption();
-        reading.alarm = result.alarm;
-        (void)m_publisher->Publish(reading);
-    }
 }
 
 void UnattendedLogger::Finish()
@@ -108,8 +97,8 @@ void UnattendedLogger::Finish()
     m_session.Stop();
     m_session.Shutdown();
     qInfo().noquote() << QStringLiteral("stopping");
-    if (m_publisher)
-        m_publisher->Stop(std::chrono::seconds(2));
+    if (m_publishing)
+        m_publishing->Stop(std::chrono::seconds(2));
     else
         QMetaObject::invokeMethod(this, &UnattendedLogger::Finished, Qt::QueuedConnection);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "publish/MosquittoClient.h"
-#include "publish/Publisher.h"
+#include "publish/SessionPublishing.h"
 #include "session/MonitorSession.h"
 
 #include <QObject>
@@ -46,8 +45,7 @@ private:
     QString m_portText;
     TimeMode m_mode;
     bool m_verbose;
-    std::unique_ptr<MosquittoClient> m_client;
-    std::unique_ptr<Publisher> m_publisher;
+    std::unique_ptr<SessionPublishing> m_publishing;
     QTimer m_portRetry;
     bool m_finishing = false;
 };

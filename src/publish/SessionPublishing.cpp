@@ -1,0 +1,73 @@
+#include "SessionPublishing.h"
+
+namespace halvik {
+
+SessionPublishing::SessionPublishing(MonitorSession& session, PublisherOptions options, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_client(std::make_unique<MosquittoClient>())
+    , m_publisher(std::make_unique<Publisher>(*m_client, std::move(options)))
+{
+    connect(&m_session, &MonitorSession::Ticked, this, &SessionPublishing::Session_Ticked);
+    connect(m_publisher.get(), &Publisher::BrokerConnected, this, [this] { SetState(LinkState::Connected); });
+    connect(m_publisher.get(), &Publisher::BrokerLost, this,
+            [this](const QString& reason) { SetState(LinkState::Lost, reason); });
+    connect(m_publisher.get(), &Publisher::ConnectFailed, this,
+            [this](const QString& reason) { SetState(LinkState::Lost, reason); });
+    connect(m_publisher.get(), &Publisher::MessagesWaiting, this, [this] { emit StateChanged(m_state); });
+    connect(m_publisher.get(), &Publisher::Stopped, this, &SessionPublishing::Stopped);
+}
+
+SessionPublishing::~SessionPublishing() = default;
+
+void SessionPublishing::Start()
+{
+    m_publisher->Start();
+}
+
+void SessionPublishing::Stop(std::chrono::milliseconds grace)
+{
+    m_stopping = true;
+    m_publisher->Stop(grace);
+}
+
+void SessionPublishing::Session_Ticked(const MonitorSession::TickResult& result)
+{
+    if (!result.point || m_stopping)
+        return;
+    // The very values the record line was written from.
+    PublishedReading reading;
+    reading.periodEnd = result.periodEnd;
+    reading.periodSeconds = m_session.Mode().periodLength;
+    reading.counts = double(result.point->total);
+    reading.dose = result.dose;
+    reading.doseUnit = m_session.DoseCaption();
+    reading.alarm = result.alarm;
+    (void)m_publisher->Publish(reading);
+}
+
+void SessionPublishing::SetState(LinkState state, const QString& reason)
+{
+    m_reason = reason;
+    if (m_state == state && state != LinkState::Lost)
+        return;
+    m_state = state;
+    emit StateChanged(state);
+}
+
+QString SessionPublishing::Description() const
+{
+    const QString broker = m_publisher->Options().broker.Url();
+    const qint64 waiting = qint64(m_publisher->Waiting());
+    switch (m_state) {
+    case LinkState::Connected:
+        return QStringLiteral("MQTT: publishing to %1 at %2").arg(m_publisher->Options().topicPrefix, broker);
+    case LinkState::Connecting:
+        return QStringLiteral("MQTT: connecting to %1 (%2 readings waiting)").arg(broker).arg(waiting);
+    case LinkState::Lost:
+        break;
+    }
+    return QStringLiteral("MQTT: %1 unreachable: %2 (%3 readings waiting)").arg(broker, m_reason).arg(waiting);
+}
+
+} // namespace halvik
