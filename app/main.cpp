@@ -1,13 +1,10 @@
-#include "monitor/Geiger.h"
+#include "application/DesktopApp.h"
 #include "platform/real/RealPlatform.h"
 #include "shell/Artwork.h"
-#include "shell/frmSplashScreen.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-
-#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -32,17 +29,9 @@ int main(int argc, char* argv[])
                                  : QFileInfo(arguments.positionalArguments().constFirst()).absoluteFilePath();
 
     halvik::RealPlatform platform;
-    std::unique_ptr<halvik::Geiger> mainWindow;
-    auto* splash = new halvik::frmSplashScreen([&]() -> QWidget* {
-        mainWindow = std::make_unique<halvik::Geiger>(platform);
-        return mainWindow.get();
-    });
-    if (!plotFile.isEmpty()) {
-        // The viewer opens over the main window on the file, as its Load
-        // command would after the Open dialog.
-        QObject::connect(splash, &halvik::frmSplashScreen::MainWindowShown,
-                         [&plotFile, &mainWindow] { mainWindow->OpenPlotFile(plotFile); });
-    }
-    splash->show();
+    // The splash screen first; the main window a second later, and then the
+    // viewer on the file, if one was named.
+    halvik::DesktopApp desktop(platform);
+    desktop.Start(plotFile);
     return QApplication::exec();
 }

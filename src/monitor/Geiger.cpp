@@ -6,13 +6,11 @@
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
+#include "widgets/PlotFileDialog.h"
 #include "widgets/WindowKit.h"
 #include "widgets/modGUIFix.h"
-#include "viewer/Reader.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLoad.h"
-#include "settings/frmSettings.h"
-#include "shell/frmAbout.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -32,10 +30,11 @@ enum LedImage { LedOff, LedBlue, LedGreen };
 
 } // namespace
 
-Geiger::Geiger(Platform& platform, QWidget* parent)
+Geiger::Geiger(Platform& platform, PlotFileDialog& fileDialog, QWidget* parent)
     : QWidget(parent)
     , m_platform(platform)
     , m_session(platform, QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx")))
+    , m_fileDialog(fileDialog)
 {
     setObjectName(QStringLiteral("Geiger"));
     m_session.SetDialogParent(this);
@@ -73,7 +72,8 @@ void Geiger::BuildControls()
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(mode.name));
         label->setGeometry(40, 30 + int(i) * 26, 75, 22);
         label->setBuddy(option);
-        label->installEventFilter(this);
+        // A click on a mode's name selects its option, as a click on the option would.
+        SelectOnClick(label, option);
         *modeControls[i].first = option;
         *modeControls[i].second = label;
     }
@@ -200,12 +200,9 @@ void Geiger::BuildControls()
         modGUIFix::SetBackgroundPicture(panel, PanelBackground());
 
     // Keyboard order: modes, chart types, acquisition, recording, port, others.
-    const QList<QWidget*> order{optSecond, optMinute, optHour, optDay, cmdLineChart, cmd3DLineChart,
-                                cmdBarChart, cmd3DBarChart, cmdStart, cmdClear, cmdSave, cmdSaveAs,
-                                cmdViewer, cboComPorts, cmdPrintChart, cmdSettings, cmdAbout, cmdEnd,
-                                txtCPS, txtAcumCount, txtTimeUpdate, txtTotalPoints, txtmRh};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    SetTabOrder({optSecond, optMinute, optHour, optDay, cmdLineChart, cmd3DLineChart, cmdBarChart, cmd3DBarChart,
+                 cmdStart, cmdClear, cmdSave, cmdSaveAs, cmdViewer, cboComPorts, cmdPrintChart, cmdSettings, cmdAbout,
+                 cmdEnd, txtCPS, txtAcumCount, txtTimeUpdate, txtTotalPoints, txtmRh});
 }
 
 void Geiger::ConnectControls()
@@ -219,10 +216,11 @@ void Geiger::ConnectControls()
     // A click (or the arrow keys) on an option asks the session for its
     // mode; the options then show the mode in force.
     connect(m_modeOptions, &QButtonGroup::idClicked, this, &Geiger::optMode_Click);
-    connect(cmdLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Line2D, 12); });
-    connect(cmd3DLineChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Line3D, 16); });
-    connect(cmdBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Bar2D, 12); });
-    connect(cmd3DBarChart, &HoverButton::Pressed, this, [this] { ApplyChartType(Chart::Type::Bar3D, 16); });
+    for (const auto& [button, type] : {std::pair{cmdLineChart, Chart::Type::Line2D},
+                                       std::pair{cmd3DLineChart, Chart::Type::Line3D},
+                                       std::pair{cmdBarChart, Chart::Type::Bar2D},
+                                       std::pair{cmd3DBarChart, Chart::Type::Bar3D}})
+        connect(button, &HoverButton::Pressed, this, [this, type] { ApplyChartType(*MSChart, type); });
     connect(MSChart, &Chart::DataChanged, this, &Geiger::RescaleDoseAxis);
     connect(MSChart, &Chart::PaintFinished, this, &Geiger::RescaleDoseAxis);
     connect(cmdClear, &HoverButton::Pressed, this, &Geiger::cmdClear_Click);
@@ -233,21 +231,6 @@ void Geiger::ConnectControls()
     connect(cmdSettings, &HoverButton::Pressed, this, &Geiger::cmdSettings_Click);
     connect(cmdAbout, &HoverButton::Pressed, this, &Geiger::cmdAbout_Click);
     connect(cmdEnd, &HoverButton::Pressed, this, &Geiger::cmdEnd_Click);
-}
-
-bool Geiger::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click on a mode's name selects its option, as a click on the option would.
-    if (event->type() == QEvent::MouseButtonRelease) {
-        for (auto [label, option] : {std::pair{lblSecond, optSecond}, std::pair{lblMinute, optMinute},
-                                     std::pair{lblHour, optHour}, std::pair{lblDay, optDay}}) {
-            if (watched == label) {
-                option->click();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------ start-up, shutdown
@@ -274,10 +257,7 @@ void Geiger::closeEvent(QCloseEvent* event)
     Timer2->stop();
     Form_Unload();
     // The other windows go with the main one.
-    if (m_viewer)
-        m_viewer->close();
-    if (m_settingsWindow)
-        m_settingsWindow->close();
+    emit Closing();
     event->accept();
 }
 
@@ -522,13 +502,6 @@ void Geiger::SetUpChart()
     MSChart->SetValueScale(Chart::Axis::Secondary, false, 0, MSChart->ValueMaximum(Chart::Axis::Secondary), 10);
 }
 
-void Geiger::ApplyChartType(Chart::Type type, int axisTitleSize)
-{
-    MSChart->SetChartType(type);
-    for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary})
-        MSChart->SetAxisTitleFont(axis, QStringLiteral("Arial"), axisTitleSize);
-}
-
 // ------------------------------------------------------ recording commands
 
 void Geiger::cmdClear_Click()
@@ -562,32 +535,26 @@ void Geiger::cmdPrintChart_Click()
     PrintChart(m_platform, *MSChart, this, QStringLiteral("An error occured while printing the chart."));
 }
 
-void Geiger::cmdViewer_Click()
+void Geiger::StopAcquisition()
 {
     if (m_session.IsRunning())
         m_session.Stop();
-    Reader::Open(m_platform, m_viewerData, m_fileDialog, TempFileName(), m_viewer, this);
 }
 
-void Geiger::OpenPlotFile(const QString& path)
+void Geiger::cmdViewer_Click()
 {
-    cmdViewer_Click();
-    if (!m_viewer)
-        return;
-    m_viewerData.SetDataFile(path);
-    m_viewer->Load_Data();
+    StopAcquisition();
+    emit ViewerRequested();
 }
 
 void Geiger::cmdSettings_Click()
 {
-    frmSettings* dialog = frmSettings::ShowOne(m_settingsWindow, m_platform, this);
-    // A saved change takes effect here at once, also while acquisition runs.
-    connect(dialog, &frmSettings::Saved, this, &Geiger::LoadSettings, Qt::UniqueConnection);
+    emit SettingsRequested();
 }
 
 void Geiger::cmdAbout_Click()
 {
-    frmAbout::ShowOrRaise(this);
+    emit AboutRequested();
 }
 
 } // namespace halvik

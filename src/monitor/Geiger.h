@@ -3,12 +3,9 @@
 #include "acquisition/DoseRate.h"
 #include "platform/Platform.h"
 #include "session/MonitorSession.h"
-#include "viewer/ViewerData.h"
 #include "widgets/NoticeStrip.h"
-#include "widgets/PlotFileDialog.h"
 #include "widgets/chart/Chart.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -24,17 +21,20 @@ class QTimer;
 namespace halvik {
 
 class HoverButton;
-class Reader;
-class frmSettings;
+class PlotFileDialog;
 
 // The live monitor's window: plots the last 60 periods, shows the counters,
 // the dose rate, the alarm and the state of the counter as the session says,
-// and hands the session the user's commands.
+// and hands the session the user's commands. It opens no other window: its
+// Viewer, Settings and About commands ask for theirs, and whoever opens them
+// closes them when this window closes.
 class Geiger : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Geiger(Platform& platform, QWidget* parent = nullptr);
+    // Save As goes through `fileDialog`, which the viewer shares and which
+    // must outlive the window.
+    Geiger(Platform& platform, PlotFileDialog& fileDialog, QWidget* parent = nullptr);
     ~Geiger() override;
 
     // The live monitor this window shows and drives.
@@ -46,9 +46,9 @@ public:
     // value it cannot read; then says so.
     void LoadSettings();
 
-    // Opens the viewer on a plot file, as its Load command would (a recording
-    // opened from the desktop).
-    void OpenPlotFile(const QString& path);
+    // Stops acquisition if it runs, as Stop would: the viewer opens only on
+    // a recording that stands still.
+    void StopAcquisition();
 
     // Handlers, public so tests can drive them as the timers and buttons do.
     void Timer2_Timer();
@@ -64,9 +64,17 @@ public:
     void cmdEnd_Click();
     void RescaleDoseAxis();
 
+signals:
+    // Viewer, once acquisition has stopped: the viewer on the working
+    // recording, or the open one brought to the front.
+    void ViewerRequested();
+    void SettingsRequested();
+    void AboutRequested();
+    // The window is closing; the windows opened for it go with it.
+    void Closing();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -75,7 +83,6 @@ private:
     void Form_Unload();
     void FillPortList();
     void SetUpChart();
-    void ApplyChartType(Chart::Type type, int axisTitleSize);
     void optMode_Click(int modeNumber);
     // What the session says, on show.
     void ShowTick(const MonitorSession::TickResult& result);
@@ -93,11 +100,7 @@ private:
 
     Platform& m_platform;
     MonitorSession m_session;
-    PlotFileDialog m_fileDialog;
-    // The viewer's data outlives its window, which is made on each opening.
-    ViewerData m_viewerData;
-    QPointer<Reader> m_viewer;
-    QPointer<frmSettings> m_settingsWindow;
+    PlotFileDialog& m_fileDialog;
     QButtonGroup* m_modeOptions = nullptr; // ids are the mode numbers
 
 public:

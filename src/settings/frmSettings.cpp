@@ -71,22 +71,6 @@ frmSettings::frmSettings(Platform& platform, QWidget* parent)
     ReadSettings();
 }
 
-frmSettings* frmSettings::ShowOne(QPointer<frmSettings>& open, Platform& platform, QWidget* owner)
-{
-    if (open.isNull())
-        open = new frmSettings(platform, owner);
-    open->BringToFront();
-    return open;
-}
-
-void frmSettings::BringToFront()
-{
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
-}
-
 void frmSettings::BuildControls()
 {
     Picture1 = MakePanel(this, "Picture1", {8, 8, 544, 60});

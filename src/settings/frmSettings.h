@@ -2,7 +2,6 @@
 
 #include "settings/Settings.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -32,15 +31,6 @@ public:
     // Reads the settings file into the controls. The window deletes itself
     // when it closes.
     explicit frmSettings(Platform& platform, QWidget* parent = nullptr);
-
-    // The one settings window of an owner: the open one brought to the front
-    // (the file is not read again), or a new one shown. `open` tracks it and
-    // clears itself when the window goes. Connect Saved() with
-    // Qt::UniqueConnection, since the window may be one already connected.
-    static frmSettings* ShowOne(QPointer<frmSettings>& open, Platform& platform, QWidget* owner);
-
-    // Shows the window, unminimised, in front.
-    void BringToFront();
 
     // Handlers, public so tests can drive them as the buttons do.
     void ReadSettings();

@@ -9,7 +9,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 
 #include <array>
 
@@ -24,30 +23,6 @@ frmAbout::frmAbout(QWidget* parent)
     BuildControls();
     ConnectControls();
     Form_Load();
-}
-
-frmAbout* frmAbout::ShowOrRaise(QWidget* owner)
-{
-    static QPointer<frmAbout> unowned;
-    // A box that is closing is hidden before it is deleted; it does not count.
-    frmAbout* about = nullptr;
-    if (owner) {
-        for (frmAbout* open : owner->findChildren<frmAbout*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (open->isVisible())
-                about = open;
-        }
-    } else if (unowned && unowned->isVisible()) {
-        about = unowned;
-    }
-    if (!about) {
-        about = new frmAbout(owner);
-        if (!owner)
-            unowned = about;
-    }
-    about->show();
-    about->raise();
-    about->activateWindow();
-    return about;
 }
 
 void frmAbout::BuildControls()

@@ -12,19 +12,11 @@ class HoverButton;
 // The About box: product, tagline, version, rights notice and legal warning.
 // It blocks nothing, and deletes itself when closed by OK, Escape or its
 // frame.
-//
-// The main window's About button opens it with
-//     frmAbout::ShowOrRaise(this);
-// which brings an About box that is already open to the front instead of
-// opening a second one. Being the main window's child, it closes with it.
 class frmAbout : public QDialog {
     Q_OBJECT
 
 public:
     explicit frmAbout(QWidget* parent = nullptr);
-
-    // Shows `owner`'s About box, creating it if none is open.
-    static frmAbout* ShowOrRaise(QWidget* owner);
 
     void cmdOK_Click();
 

@@ -52,13 +52,12 @@ QLineEdit* MakeReadOnlyBox(QWidget* panel, const char* name, const QString& acce
 
 } // namespace
 
-Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& tempFileName,
+Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& dataFile,
                QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_platform(platform)
     , m_data(data)
     , m_fileDialog(fileDialog)
-    , m_tempFileName(tempFileName)
 {
     setObjectName(QStringLiteral("Reader"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -66,27 +65,10 @@ Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog,
     setAcceptDrops(true);
     BuildControls();
     ConnectControls();
-    Form_Load();
+    Form_Load(dataFile);
 }
 
 Reader::~Reader() = default;
-
-Reader* Reader::Open(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& tempFileName,
-                     QPointer<Reader>& open, QWidget* parent)
-{
-    if (!open) {
-        open = new Reader(platform, data, fileDialog, tempFileName, parent);
-        open->show();
-        return open;
-    }
-    if (open->isMinimized())
-        open->showNormal();
-    else
-        open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
-}
 
 // ------------------------------------------------------------------ layout
 
@@ -211,7 +193,7 @@ void Reader::ConnectControls()
 
 // --------------------------------------------------------- start-up, load
 
-void Reader::Form_Load()
+void Reader::Form_Load(const QString& dataFile)
 {
     modGUIFix::ApplyBackgroundImages(this);
     Chart->SetAxisTitle(halvik::Chart::Axis::Primary, QStringLiteral("Counts per Second"), true);
@@ -222,7 +204,7 @@ void Reader::Form_Load()
     Chart->SetAxisTitleFont(halvik::Chart::Axis::Secondary, QStringLiteral("Arial"), 12);
     Chart->SetValueScale(halvik::Chart::Axis::Secondary, true, 0, 1, 10);
     m_data.SetScaleMode(ViewerData::k1X);
-    m_data.SetDataFile(m_tempFileName);
+    m_data.SetDataFile(dataFile);
     Load_Data();
     LoadSettings();
 }

@@ -4,7 +4,6 @@
 #include "viewer/ViewerData.h"
 #include "widgets/chart/Chart.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -30,20 +29,13 @@ class Reader : public QWidget {
     Q_OBJECT
 
 public:
-    // Loads the working recording `tempFileName` before it returns. The data
+    // Loads `dataFile` (the working recording, or a file opened from the
+    // desktop) before it returns, at 1X, 60X or 3600X by its length. The data
     // and the file dialog must outlive the window; the window never touches
     // the data while it is being destroyed.
-    Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& tempFileName,
+    Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& dataFile,
            QWidget* parent = nullptr);
     ~Reader() override;
-
-    // The main window's Viewer command: brings the viewer in `open` to the
-    // front when there is one (without loading again), otherwise makes one
-    // on the working recording and shows it beside the main window, which
-    // it does not block. `open` follows the window and is null once the
-    // window has closed.
-    static Reader* Open(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog,
-                        const QString& tempFileName, QPointer<Reader>& open, QWidget* parent);
 
     // Loads DataFile and opens it at 1X, 60X or 3600X by its length.
     void Load_Data();
@@ -80,7 +72,7 @@ protected:
 private:
     void BuildControls();
     void ConnectControls();
-    void Form_Load();
+    void Form_Load(const QString& dataFile);
     void SetUpScale(std::int16_t scaleMode);
     void SelectScale(std::int16_t scaleMode);
     void SetValueAxisTitles(const QString& title);
@@ -91,7 +83,6 @@ private:
     Platform& m_platform;
     ViewerData& m_data;
     PlotFileDialog& m_fileDialog;
-    QString m_tempFileName;
 
 public:
     // Controls, named as the window names them.

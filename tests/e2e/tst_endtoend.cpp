@@ -4,6 +4,7 @@
 #include "platform/fakes/FakePlatform.h"
 #include "platform/real/QtSerialPort.h"
 #include "monitor/Geiger.h"
+#include "widgets/PlotFileDialog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -70,7 +71,8 @@ private slots:
     void countsReachTheWindowAndTheRecording()
     {
         SerialOnlyPlatform platform;
-        Geiger w(platform);
+        PlotFileDialog fileDialog;
+        Geiger w(platform, fileDialog);
         QCOMPARE(w.cboComPorts->count(), 1);
         QCOMPARE(w.cboComPorts->itemText(0), QStringLiteral("COM1"));
         QCOMPARE(w.cboComPorts->itemData(0, Qt::ToolTipRole).toString(), m_device);
@@ -122,7 +124,8 @@ private slots:
         startCounter(counter);
         qputenv("HALVIK_PORTS", link.toLocal8Bit());
         SerialOnlyPlatform platform;
-        Geiger w(platform);
+        PlotFileDialog fileDialog;
+        Geiger w(platform, fileDialog);
         QVERIFY(w.Session().PortOpen());
         w.cmdStart_Click();
         QTRY_VERIFY_WITH_TIMEOUT(w.Session().Sampling().TotalPoints() >= 2, 6000);
@@ -150,7 +153,8 @@ private slots:
     void aVanishingCounterStopsNothing()
     {
         SerialOnlyPlatform platform;
-        Geiger w(platform);
+        PlotFileDialog fileDialog;
+        Geiger w(platform, fileDialog);
         w.cmdStart_Click();
         Send({0x07, 0x00});
         (void)w.Session().Tick();

@@ -4,6 +4,7 @@
 #include "widgets/chart/Chart.h"
 #include "platform/fakes/FakePlatform.h"
 #include "monitor/Geiger.h"
+#include "widgets/PlotFileDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ struct GeigerFixture {
     {
         for (int port : ports)
             platform.SetPortAvailable(port);
-        window = std::make_unique<Geiger>(platform);
+        window = std::make_unique<Geiger>(platform, fileDialog);
         // Without a settings file the start-up says so once; the tests
         // start from there.
         startupMessages = platform.messages;
@@ -88,6 +89,7 @@ struct GeigerFixture {
     }
 
     FakePlatform platform;
+    PlotFileDialog fileDialog;
     std::unique_ptr<Geiger> window;
     std::vector<FakePlatform::ShownMessage> startupMessages;
 };

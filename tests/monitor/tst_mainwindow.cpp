@@ -2,14 +2,13 @@
 
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
-#include "settings/frmSettings.h"
-#include "viewer/Reader.h"
 #include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +46,8 @@ private slots:
             old.write("3\r\n1,2\r\n5,6\r\n");
         }
         QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Succeeded());
-        Geiger w(platform);
+        PlotFileDialog fileDialog;
+        Geiger w(platform, fileDialog);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik"));
         QCOMPARE(w.cboComPorts->count(), 2);
         QCOMPARE(w.cboComPorts->currentText(), QStringLiteral("COM2"));
@@ -76,7 +76,8 @@ private slots:
         platform.SetPortAvailable(1);
         QVERIFY(QDir(platform.ProgramDirectory()).mkdir(QStringLiteral("Temp.Rdx")));
         QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Succeeded());
-        Geiger w(platform);
+        PlotFileDialog fileDialog;
+        Geiger w(platform, fileDialog);
         QVERIFY(w.lblNotice->Notice().contains(QStringLiteral("Recording is not possible")));
         QCOMPARE(platform.messages.size(), std::size_t(0));
         QVERIFY(w.Session().PortOpen());
@@ -90,8 +91,10 @@ private slots:
         f.Tick(4);
         const QString temp = f.w().TempFileName();
         f.w().show();
+        QSignalSpy closing(&f.w(), &Geiger::Closing);
         f.w().cmdEnd_Click();
         QVERIFY(!f.w().isVisible());
+        QCOMPARE(closing.count(), 1); // the windows opened for it go too
         QVERIFY(!f.s().PortOpen());
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QVERIFY(ReadFile(temp).startsWith("1\r\n4,"));
@@ -520,48 +523,87 @@ private slots:
         QVERIFY(f.platform.sound->commands.isEmpty());
     }
 
-    void settingsSavedInTheDialogTakeEffectAtOnce()
+    // Viewer, Settings and About ask for their windows; the main window
+    // opens none itself. Viewer stops acquisition before it asks, so the
+    // viewer finds a recording that stands still.
+    void commandsAskForTheirWindows_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("Viewer") << "cmdViewer" << "ViewerRequested" << true;
+        QTest::newRow("Settings") << "cmdSettings" << "SettingsRequested" << false;
+        QTest::newRow("About") << "cmdAbout" << "AboutRequested" << false;
+    }
+    void commandsAskForTheirWindows()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, request);
+        QFETCH(bool, stops);
         GeigerFixture f;
-        f.w().cmdViewer_Click();
-        auto* viewer = f.w().findChild<Reader*>();
-        QVERIFY(viewer);
-        const QColor viewerBackdrop = viewer->Chart->Color(Chart::ColorPart::Backdrop);
-        f.w().cmdSettings_Click();
-        auto* dialog = f.w().findChild<frmSettings*>();
-        QVERIFY(dialog);
-        dialog->cmdDefaults_Click();
-        dialog->cmdAlarmOnOff_Click();
-        dialog->findChild<QRadioButton*>(QStringLiteral("optCPS"))->click();
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtAlarm"))->setText(QStringLiteral("50"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("Bench 4"));
-        f.platform.colorAnswers = {std::int32_t(255)};
-        dialog->cmdChartColor_Click();
-        f.platform.messages.clear();
-        dialog->cmdSave_Click();
-        QCOMPARE(f.platform.messages.size(), std::size_t(1));
-        QCOMPARE(f.platform.messages[0].text, QStringLiteral("Settings saved."));
-        // The main window follows at once; the open viewer keeps its colours.
-        QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Bench 4"));
-        QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
-        QCOMPARE(viewer->Chart->Color(Chart::ColorPart::Backdrop), viewerBackdrop);
-
         f.Start();
-        f.Tick(50);
-        QVERIFY(f.w().pctAlarm->isVisibleTo(&f.w()));
-        QCOMPARE(f.w().lblAlarm->text(), QStringLiteral("Peak Value Reached"));
-        QVERIFY(f.platform.sound->commands.contains(QStringLiteral("Play")));
-        f.Tick(49);
-        QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
+        QStringList asked;
+        const auto note = [&](const char* name) {
+            asked << QLatin1String(name) + (f.s().IsRunning() ? QStringLiteral(" running") : QString());
+        };
+        connect(&f.w(), &Geiger::ViewerRequested, this, [&] { note("ViewerRequested"); });
+        connect(&f.w(), &Geiger::SettingsRequested, this, [&] { note("SettingsRequested"); });
+        connect(&f.w(), &Geiger::AboutRequested, this, [&] { note("AboutRequested"); });
+
+        f.w().findChild<HoverButton*>(button)->click();
+
+        QCOMPARE(asked, QStringList{request + (stops ? QString() : QStringLiteral(" running"))});
+        QCOMPARE(f.s().IsRunning(), !stops);
+        QCOMPARE(f.w().cmdStart->Caption(), stops ? QStringLiteral("Start") : QStringLiteral("Stop"));
+        for (const QWidget* child : f.w().findChildren<QWidget*>())
+            QVERIFY2(!child->isWindow(), qPrintable(child->objectName()));
     }
 
-    void viewerStopsAcquisitionFirst()
+    void chartTypes_data()
     {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("titleSize");
+
+        QTest::newRow("3D bar to line") << "cmd3DBarChart" << "cmdLineChart" << int(Chart::Type::Line2D) << 12;
+        QTest::newRow("line to 3D line") << "cmdLineChart" << "cmd3DLineChart" << int(Chart::Type::Line3D) << 16;
+        QTest::newRow("3D line to bar") << "cmd3DLineChart" << "cmdBarChart" << int(Chart::Type::Bar2D) << 12;
+        QTest::newRow("bar to 3D bar") << "cmdBarChart" << "cmd3DBarChart" << int(Chart::Type::Bar3D) << 16;
+    }
+    void chartTypes()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QFETCH(int, type);
+        QFETCH(int, titleSize);
+
         GeigerFixture f;
         f.Start();
-        f.w().cmdViewer_Click();
-        QVERIFY(!f.s().IsRunning());
-        QCOMPARE(f.w().cmdStart->Caption(), QStringLiteral("Start"));
+        for (const int count : {12, 30, 7})
+            f.Tick(count);
+        f.w().findChild<HoverButton*>(before)->click();
+        const auto allRows = [&] {
+            QStringList rows;
+            for (int row = 1; row <= 60; ++row)
+                rows << f.Row(row);
+            return rows;
+        };
+        const QStringList rows = allRows();
+        QCOMPARE(rows.size() - rows.count(QString()), 3);
+        f.w().findChild<HoverButton*>(button)->click();
+
+        QCOMPARE(int(f.w().MSChart->ChartType()), type);
+        const std::pair<Chart::Axis, QString> axes[] = {{Chart::Axis::Category, QStringLiteral("TIME")},
+                                                         {Chart::Axis::Primary, QStringLiteral("Counts Per Second")},
+                                                         {Chart::Axis::Secondary, f.w().lblmRh->text()}};
+        for (const auto& [axis, title] : axes) {
+            QCOMPARE(f.w().MSChart->AxisTitleFont(axis).pointSize(), titleSize);
+            QCOMPARE(f.w().MSChart->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
+            QCOMPARE(f.w().MSChart->AxisTitle(axis), title);
+        }
+        QCOMPARE(allRows(), rows);
+        QVERIFY(f.s().IsRunning());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "settings/frmSettings.h"
 #include "platform/fakes/FakePlatform.h"
 #include "widgets/HoverButton.h"
+#include "widgets/WindowKit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -450,11 +451,14 @@ private slots:
             QCOMPARE(SettingsBytes(), before);
     }
 
-    void showOneBringsTheOpenWindowBack()
+    // Opened as the application opens it: once, the open one brought back
+    // as it is, a closed one made afresh from the file.
+    void openWindowIsBroughtBack()
     {
         QPointer<frmSettings> open;
         QWidget owner;
-        frmSettings* first = frmSettings::ShowOne(open, *m_platform, &owner);
+        const auto show = [&] { return ShowOrRaise(open, [&] { return new frmSettings(*m_platform, &owner); }); };
+        frmSettings* first = show();
         QVERIFY(first != nullptr);
         QCOMPARE(open.data(), first);
         QVERIFY(first->isVisible());
@@ -463,14 +467,14 @@ private slots:
         QVERIFY(PutSettings(Fixture("Defaults.INI")));
         first->showMinimized();
 
-        QCOMPARE(frmSettings::ShowOne(open, *m_platform, &owner), first);
+        QCOMPARE(show(), first);
         QVERIFY(!first->isMinimized());
         QCOMPARE(first->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->text(), QStringLiteral("typed"));
 
         first->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(open.isNull());
-        frmSettings* second = frmSettings::ShowOne(open, *m_platform, &owner);
+        frmSettings* second = show();
         QCOMPARE(second->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->text(),
                  QStringLiteral("Halvik - Radiation Monitor"));
         delete second;

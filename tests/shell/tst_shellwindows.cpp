@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
 #include "widgets/HoverButton.h"
+#include "widgets/WindowKit.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -20,6 +21,13 @@ namespace {
 void DeleteClosedWindows()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The About box as the application opens it: one at a time, the open one
+// brought to the front.
+frmAbout* ShowAbout(QPointer<frmAbout>& open, QWidget* owner)
+{
+    return ShowOrRaise(open, [owner] { return new frmAbout(owner); });
 }
 
 // What the splash screen saw while the main window was being made.
@@ -144,7 +152,8 @@ void tst_shellwindows::splashWithoutMainWindowStillCloses()
 void tst_shellwindows::aboutShowsItsTexts()
 {
     QWidget owner;
-    frmAbout* about = frmAbout::ShowOrRaise(&owner);
+    QPointer<frmAbout> open;
+    frmAbout* about = ShowAbout(open, &owner);
     QCOMPARE(about->windowTitle(), QStringLiteral("About Halvik"));
     QCOMPARE(about->minimumSize(), about->maximumSize());
     QVERIFY(!about->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -165,9 +174,10 @@ void tst_shellwindows::aboutOpensOnceAndRaises()
 {
     QWidget owner;
     owner.show();
-    frmAbout* first = frmAbout::ShowOrRaise(&owner);
+    QPointer<frmAbout> open;
+    frmAbout* first = ShowAbout(open, &owner);
     owner.raise();
-    frmAbout* second = frmAbout::ShowOrRaise(&owner);
+    frmAbout* second = ShowAbout(open, &owner);
     QCOMPARE(second, first);
     QCOMPARE(owner.findChildren<frmAbout*>().size(), 1);
     QVERIFY(first->isVisible());
@@ -186,7 +196,8 @@ void tst_shellwindows::aboutClosesAndOpensAfresh()
     QFETCH(int, how);
     QWidget owner;
     owner.show();
-    QPointer<frmAbout> about = frmAbout::ShowOrRaise(&owner);
+    QPointer<frmAbout> open;
+    QPointer<frmAbout> about = ShowAbout(open, &owner);
     QVERIFY(QTest::qWaitForWindowExposed(about.data()));
     if (how == 0)
         QTest::mouseClick(about->cmdOK, Qt::LeftButton);
@@ -196,7 +207,7 @@ void tst_shellwindows::aboutClosesAndOpensAfresh()
         about->close();
     QVERIFY(about.isNull() || !about->isVisible());
     // Opening again right away, before the closed box is deleted, opens a new one.
-    frmAbout* again = frmAbout::ShowOrRaise(&owner);
+    frmAbout* again = ShowAbout(open, &owner);
     QVERIFY(again != about.data());
     DeleteClosedWindows();
     QVERIFY(about.isNull());

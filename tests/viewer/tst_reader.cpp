@@ -10,6 +10,7 @@
 #include "viewer/Reader.h"
 #include "widgets/HoverButton.h"
 #include "widgets/PlotFileDialog.h"
+#include "widgets/WindowKit.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -65,7 +66,8 @@ struct ViewerFixture {
 
     Reader& Open()
     {
-        return *Reader::Open(platform, data, fileDialog, TempFileName(), window, nullptr);
+        // As the application opens it: once, and brought back while open.
+        return *ShowOrRaise(window, [this] { return new Reader(platform, data, fileDialog, TempFileName()); });
     }
     Reader& w() { return *window; }
 

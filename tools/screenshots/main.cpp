@@ -6,6 +6,7 @@
 //   halvik-screenshots OUTPUT_DIRECTORY
 
 #include "acquisition/DoseRate.h"
+#include "application/DesktopApp.h"
 #include "monitor/Geiger.h"
 #include "platform/fakes/FakePlatform.h"
 #include "plotfile/PlotFile.h"
@@ -105,7 +106,7 @@ private:
     bool m_failed = false;
 };
 
-// The window the main window opened as its child.
+// A window the application opened over the main window, as its child.
 template <typename T>
 T* Find(QWidget* owner, Shots& shots)
 {
@@ -120,8 +121,8 @@ void Tick(FakePlatform& platform, Geiger& window, int count)
 {
     platform.serial->Advance(1000);
     const char bytes[2] = {char(count & 0xFF), char((count >> 8) & 0xFF)};
-    platform.Feed(window.Port().CommPort(), QByteArray(bytes, 2));
-    window.Timer1_Timer();
+    platform.Feed(window.Session().PortNumber(), QByteArray(bytes, 2));
+    (void)window.Session().Tick();
 }
 
 bool WriteRecording(const QString& path, int seconds, Counter& counter)
@@ -185,7 +186,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    Geiger window(platform);
+    // The windows as Halvik wires them: the main window asks, the application
+    // opens the others over it.
+    halvik::DesktopApp desktop(platform);
+    Geiger& window = *desktop.CreateMainWindow();
     window.show();
     window.cmdStart_Click();
     // The pictures are taken between ticks driven from here; the real timer
@@ -225,7 +229,7 @@ int main(int argc, char* argv[])
     const QString recording = QDir(recordings.path()).filePath(QStringLiteral("Morning.Rdx"));
     if (!recordings.isValid() || !WriteRecording(recording, 5400, counter))
         return 1;
-    window.OpenPlotFile(recording);
+    desktop.OpenPlotFile(recording);
     if (auto* viewer = Find<halvik::Reader>(&window, shots)) {
         // An hour and a half opens at 60X: one page is the first hour.
         viewer->Timer1->stop();

@@ -1,0 +1,116 @@
+#include "DesktopApp.h"
+
+#include "monitor/Geiger.h"
+#include "settings/frmSettings.h"
+#include "shell/frmAbout.h"
+#include "shell/frmSplashScreen.h"
+#include "viewer/Reader.h"
+#include "widgets/WindowKit.h"
+
+namespace halvik {
+
+DesktopApp::DesktopApp(Platform& platform, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+{
+}
+
+DesktopApp::~DesktopApp() = default;
+
+frmSplashScreen* DesktopApp::Start(const QString& plotFile)
+{
+    auto* splash = new frmSplashScreen([this]() -> QWidget* { return CreateMainWindow(); });
+    if (!plotFile.isEmpty())
+        connect(splash, &frmSplashScreen::MainWindowShown, this, [this, plotFile] { OpenPlotFile(plotFile); });
+    splash->show();
+    return splash;
+}
+
+Geiger* DesktopApp::CreateMainWindow()
+{
+    if (m_main)
+        return m_main.get();
+    m_main = std::make_unique<Geiger>(m_platform, m_fileDialog);
+    Geiger* main = m_main.get();
+    connect(main, &Geiger::ViewerRequested, this, &DesktopApp::OpenViewer);
+    connect(main, &Geiger::SettingsRequested, this, &DesktopApp::OpenSettings);
+    connect(main, &Geiger::AboutRequested, this, &DesktopApp::OpenAbout);
+    connect(main, &Geiger::Closing, this, &DesktopApp::CloseOtherWindows);
+    return main;
+}
+
+Reader* DesktopApp::MakeViewer(const QString& dataFile)
+{
+    return new Reader(m_platform, m_viewerData, m_fileDialog, dataFile, m_main.get());
+}
+
+Reader* DesktopApp::OpenViewer()
+{
+    if (!m_main)
+        return nullptr;
+    return ShowOrRaise(m_viewer, [this] { return MakeViewer(m_main->TempFileName()); });
+}
+
+Reader* DesktopApp::OpenPlotFile(const QString& path)
+{
+    if (!m_main)
+        return nullptr;
+    m_main->StopAcquisition();
+    // A new viewer loads the file as it opens; the working recording is
+    // never read on the way.
+    bool made = false;
+    Reader* viewer = ShowOrRaise(m_viewer, [&] {
+        made = true;
+        return MakeViewer(path);
+    });
+    if (!made) {
+        m_viewerData.SetDataFile(path);
+        viewer->Load_Data();
+    }
+    return viewer;
+}
+
+frmSettings* DesktopApp::OpenSettings()
+{
+    if (!m_main)
+        return nullptr;
+    return ShowOrRaise(m_settings, [this] {
+        auto* dialog = new frmSettings(m_platform, m_main.get());
+        // A saved change takes effect in the main window at once, also while
+        // acquisition runs.
+        connect(dialog, &frmSettings::Saved, m_main.get(), &Geiger::LoadSettings);
+        return dialog;
+    });
+}
+
+frmAbout* DesktopApp::OpenAbout()
+{
+    return ShowOrRaise(m_about, [this] { return new frmAbout(m_main.get()); });
+}
+
+Reader* DesktopApp::Viewer() const
+{
+    return m_viewer;
+}
+
+frmSettings* DesktopApp::SettingsWindow() const
+{
+    return m_settings;
+}
+
+frmAbout* DesktopApp::AboutBox() const
+{
+    return m_about;
+}
+
+void DesktopApp::CloseOtherWindows()
+{
+    if (m_viewer)
+        m_viewer->close();
+    if (m_settings)
+        m_settings->close();
+    if (m_about)
+        m_about->close();
+}
+
+} // namespace halvik

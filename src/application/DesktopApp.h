@@ -1,0 +1,75 @@
+#pragma once
+
+#include "viewer/ViewerData.h"
+#include "widgets/PlotFileDialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace halvik {
+
+class Geiger;
+class Platform;
+class Reader;
+class frmAbout;
+class frmSettings;
+class frmSplashScreen;
+
+// Halvik on the desktop: the main window and the windows it asks for (the
+// viewer, the settings dialog, the About box), which know nothing of each
+// other; this wires them. It keeps what they share: the viewer's data, which
+// outlives the viewer's window, and the plot-file dialog, which remembers the
+// last file chosen in either window.
+//
+// The other windows are the main window's children (they stay over it and go
+// with it) and are made again on each opening; each is open at most once.
+class DesktopApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopApp(Platform& platform, QObject* parent = nullptr);
+    ~DesktopApp() override;
+
+    // Shows the splash screen, which makes the main window a second later;
+    // a plot file named here then opens in the viewer. The splash screen
+    // deletes itself when it closes.
+    frmSplashScreen* Start(const QString& plotFile = QString());
+
+    // Makes and loads the main window, once; the splash screen calls this.
+    Geiger* CreateMainWindow();
+
+    // The main window's Viewer command: the open viewer brought to the
+    // front as it is, or a new one on the working recording.
+    Reader* OpenViewer();
+    // A recording opened from the desktop or named on the command line: the
+    // viewer opens on it (acquisition stops first, as for Viewer), loading
+    // it once; an open viewer loads it as its Load command would.
+    Reader* OpenPlotFile(const QString& path);
+    frmSettings* OpenSettings();
+    frmAbout* OpenAbout();
+
+    [[nodiscard]] Geiger* MainWindow() const { return m_main.get(); }
+    // The open windows; null when closed.
+    [[nodiscard]] Reader* Viewer() const;
+    [[nodiscard]] frmSettings* SettingsWindow() const;
+    [[nodiscard]] frmAbout* AboutBox() const;
+    [[nodiscard]] const PlotFileDialog& FileDialog() const { return m_fileDialog; }
+
+private:
+    void CloseOtherWindows();
+    [[nodiscard]] Reader* MakeViewer(const QString& dataFile);
+
+    Platform& m_platform;
+    // Declared before the main window: the windows, its children, go first.
+    PlotFileDialog m_fileDialog;
+    ViewerData m_viewerData;
+    std::unique_ptr<Geiger> m_main;
+    QPointer<Reader> m_viewer;
+    QPointer<frmSettings> m_settings;
+    QPointer<frmAbout> m_about;
+};
+
+} // namespace halvik

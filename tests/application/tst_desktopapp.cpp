@@ -1,0 +1,335 @@
+// The windows together: the main window asks, the application opens. Each
+// of the viewer, the settings dialog and the About box opens once and is
+// brought back, all three close with the main window, a saved setting
+// reaches the main window at once, a recording named on the command line is
+// loaded once, and both windows share one plot-file dialog.
+
+#include "../viewer/RecordingFiles.h"
+#include "application/DesktopApp.h"
+#include "monitor/Geiger.h"
+#include "platform/fakes/FakePlatform.h"
+#include "settings/frmSettings.h"
+#include "shell/frmAbout.h"
+#include "shell/frmSplashScreen.h"
+#include "viewer/Reader.h"
+#include "widgets/HoverButton.h"
+#include "widgets/chart/Chart.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace halvik;
+using namespace halvik::testing;
+
+namespace {
+
+void ProcessDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The open top-level windows of one kind.
+template <typename Window>
+QList<Window*> Open()
+{
+    QList<Window*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            found << window;
+    }
+    return found;
+}
+
+// Every title a viewer window takes, in order: a load that reads a file
+// names it in the title.
+class ViewerTitles : public QObject {
+public:
+    ViewerTitles() { qApp->installEventFilter(this); }
+    ~ViewerTitles() override { qApp->removeEventFilter(this); }
+    QStringList titles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange) {
+            if (auto* viewer = qobject_cast<Reader*>(watched))
+                titles << viewer->windowTitle();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Halvik on a pretend machine with a counter on COM1, its main window made
+// as the splash screen would make it.
+struct AppFixture {
+    AppFixture()
+    {
+        platform.SetPortAvailable(1);
+        main = app.CreateMainWindow();
+        main->show();
+        platform.messages.clear();
+    }
+    ~AppFixture() { ProcessDeletes(); }
+
+    QString Working() const { return platform.ProgramDirectory() + QStringLiteral("/Temp.Rdx"); }
+    QString Recording(const QString& name, int records) const
+    {
+        const QString path = platform.ProgramDirectory() + QLatin1Char('/') + name;
+        if (!WriteText(path, RecordingText(1, Numbered(records))))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    void Press(const char* button) { main->findChild<HoverButton*>(QLatin1String(button))->click(); }
+    void Start()
+    {
+        if (!main->Session().IsRunning())
+            main->cmdStart_Click();
+    }
+    // A tick on which `count` arrived, a second after the one before.
+    void Tick(int count)
+    {
+        platform.serial->Advance(1000);
+        const char bytes[2] = {char(count & 0xFF), char((count >> 8) & 0xFF)};
+        platform.Feed(main->Session().PortNumber(), QByteArray(bytes, 2));
+        (void)main->Session().Tick();
+    }
+
+    FakePlatform platform;
+    DesktopApp app{platform};
+    Geiger* main = nullptr;
+};
+
+} // namespace
+
+class tst_DesktopApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ProcessDeletes(); }
+
+    void commandOpensItsWindowOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Viewer") << "cmdViewer";
+        QTest::newRow("Settings") << "cmdSettings";
+        QTest::newRow("About") << "cmdAbout";
+    }
+    void commandOpensItsWindowOnce()
+    {
+        QFETCH(QString, button);
+        AppFixture f;
+        f.Press(qPrintable(button));
+        const auto opened = [&]() -> QWidget* {
+            if (button == QLatin1String("cmdViewer"))
+                return f.app.Viewer();
+            if (button == QLatin1String("cmdSettings"))
+                return f.app.SettingsWindow();
+            return f.app.AboutBox();
+        };
+        QPointer<QWidget> first = opened();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QVERIFY(first->isWindow());
+        QVERIFY(!first->isModal());
+        QCOMPARE(first->parentWidget(), f.main);
+
+        first->showMinimized();
+        f.Press(qPrintable(button));
+        QCOMPARE(opened(), first.data());
+        QVERIFY(!first->isMinimized());
+        QCOMPARE(Open<Reader>().size() + Open<frmSettings>().size() + Open<frmAbout>().size(), 1);
+
+        // Closed, it opens afresh, even before the closed one is deleted.
+        first->close();
+        f.Press(qPrintable(button));
+        QVERIFY(opened() != first.data());
+        QVERIFY(opened()->isVisible());
+        ProcessDeletes();
+        QVERIFY(first.isNull());
+    }
+
+    void otherWindowsCloseWithTheMainWindow()
+    {
+        AppFixture f;
+        QPointer<Reader> viewer = f.app.OpenViewer();
+        QPointer<frmSettings> settings = f.app.OpenSettings();
+        QPointer<frmAbout> about = f.app.OpenAbout();
+        QVERIFY(viewer && settings && about);
+        QVERIFY(f.main->close());
+        ProcessDeletes();
+        QVERIFY(viewer.isNull());
+        QVERIFY(settings.isNull());
+        QVERIFY(about.isNull());
+    }
+
+    void viewerCommand()
+    {
+        AppFixture f;
+        f.main->cmdStart_Click();
+        QVERIFY(f.main->Session().IsRunning());
+
+        f.main->cmdViewer_Click();
+        QVERIFY(!f.main->Session().IsRunning());
+        QCOMPARE(Open<Reader>().size(), 1);
+        Reader* viewer = Open<Reader>().front();
+        QCOMPARE(viewer, f.app.Viewer());
+        QCOMPARE(viewer->Data().DataFile(), f.Working());
+        QCOMPARE(viewer->Data().NumPoints(), 0);
+
+        // Open already: brought to the front, not loaded again.
+        QVERIFY(WriteText(f.Working(), RecordingText(1, Numbered(100))));
+        f.main->cmdViewer_Click();
+        QCOMPARE(Open<Reader>(), QList<Reader*>{viewer});
+        QCOMPARE(viewer->Data().NumPoints(), 0);
+
+        // Closed: the next Viewer makes a new window on the file as it is now.
+        viewer->cmdExit_Click();
+        ProcessDeletes();
+        QVERIFY(Open<Reader>().isEmpty());
+        f.main->cmdViewer_Click();
+        QCOMPARE(Open<Reader>().size(), 1);
+        QCOMPARE(Open<Reader>().front()->Data().NumPoints(), 100);
+        QCOMPARE(Open<Reader>().front()->txtTotalPoints->text(), QStringLiteral("100"));
+    }
+
+    void settingsSavedInTheDialogTakeEffectAtOnce()
+    {
+        AppFixture f;
+        f.main->cmdViewer_Click();
+        Reader* viewer = f.app.Viewer();
+        QVERIFY(viewer);
+        const QColor viewerBackdrop = viewer->Chart->Color(Chart::ColorPart::Backdrop);
+        f.main->cmdSettings_Click();
+        frmSettings* dialog = f.app.SettingsWindow();
+        QVERIFY(dialog);
+        dialog->cmdDefaults_Click();
+        dialog->cmdAlarmOnOff_Click();
+        dialog->findChild<QRadioButton*>(QStringLiteral("optCPS"))->click();
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtAlarm"))->setText(QStringLiteral("50"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("Bench 4"));
+        f.platform.colorAnswers = {std::int32_t(255)};
+        dialog->cmdChartColor_Click();
+        f.platform.messages.clear();
+        dialog->cmdSave_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, QStringLiteral("Settings saved."));
+        // The main window follows at once; the open viewer keeps its colours.
+        QCOMPARE(f.main->MSChart->TitleText(), QStringLiteral("Bench 4"));
+        QCOMPARE(f.main->MSChart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
+        QCOMPARE(viewer->Chart->Color(Chart::ColorPart::Backdrop), viewerBackdrop);
+
+        f.Start();
+        f.Tick(50);
+        QVERIFY(f.main->pctAlarm->isVisibleTo(f.main));
+        QCOMPARE(f.main->lblAlarm->text(), QStringLiteral("Peak Value Reached"));
+        QVERIFY(f.platform.sound->commands.contains(QStringLiteral("Play")));
+        f.Tick(49);
+        QVERIFY(!f.main->pctAlarm->isVisibleTo(f.main));
+
+        // Opened again after its Save: a new dialog, and a second Save
+        // still reaches the main window, once.
+        ProcessDeletes();
+        f.main->cmdSettings_Click();
+        dialog = f.app.SettingsWindow();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("Bench 5"));
+        f.platform.messages.clear();
+        dialog->cmdSave_Click();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.main->MSChart->TitleText(), QStringLiteral("Bench 5"));
+    }
+
+    void plotFileLoadsOnce_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QStringList>("titles"); // the viewer's, from the request on; %1 is the file
+
+        QTest::newRow("named at start-up") << "start-up" << QStringList{"Halvik", "Halvik Reader (%1)"};
+        QTest::newRow("while acquisition runs") << "running" << QStringList{"Halvik", "Halvik Reader (%1)"};
+        QTest::newRow("viewer open on the working file") << "viewer open" << QStringList{"Halvik Reader (%1)"};
+    }
+    void plotFileLoadsOnce()
+    {
+        QFETCH(QString, when);
+        QFETCH(QStringList, titles);
+
+        FakePlatform platform;
+        platform.SetPortAvailable(1);
+        DesktopApp app(platform);
+        const QString file = platform.ProgramDirectory() + QStringLiteral("/Morning.Rdx");
+        QVERIFY(WriteText(file, RecordingText(1, Numbered(90))));
+        ViewerTitles seen;
+
+        if (when == QLatin1String("start-up")) {
+            QPointer<frmSplashScreen> splash = app.Start(file);
+            QVERIFY(splash);
+            QVERIFY(!app.MainWindow());
+            splash->Timer_Timer();
+            QVERIFY(app.MainWindow() && app.MainWindow()->isVisible());
+        } else {
+            app.CreateMainWindow()->show();
+            if (when == QLatin1String("running"))
+                app.MainWindow()->cmdStart_Click();
+            if (when == QLatin1String("viewer open"))
+                app.OpenViewer();
+            seen.titles.clear();
+            app.OpenPlotFile(file);
+        }
+
+        QCOMPARE(Open<Reader>().size(), 1);
+        Reader* viewer = app.Viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(!app.MainWindow()->Session().IsRunning());
+        QCOMPARE(viewer->Data().DataFile(), file);
+        QCOMPARE(viewer->Data().NumPoints(), 90);
+        QCOMPARE(viewer->txtTotalPoints->text(), QStringLiteral("90"));
+        QStringList expected;
+        for (const QString& title : titles)
+            expected << title.arg(QDir::toNativeSeparators(file));
+        QCOMPARE(seen.titles, expected);
+    }
+
+    void startWithoutAFileOpensNoViewer()
+    {
+        FakePlatform platform;
+        platform.SetPortAvailable(1);
+        DesktopApp app(platform);
+        QPointer<frmSplashScreen> splash = app.Start();
+        splash->Timer_Timer();
+        ProcessDeletes();
+        QVERIFY(splash.isNull());
+        QVERIFY(app.MainWindow()->isVisible());
+        QVERIFY(!app.Viewer());
+        QVERIFY(Open<Reader>().isEmpty());
+    }
+
+    void bothWindowsShareThePlotFileDialog()
+    {
+        AppFixture f;
+        const QString saved = f.platform.ProgramDirectory() + QStringLiteral("/Noon.Rdx");
+        f.platform.saveFileAnswers = {saved};
+        f.main->cmdSaveAs_Click();
+        QCOMPARE(f.app.FileDialog().LastFileName(), saved);
+
+        Reader* viewer = f.app.OpenViewer();
+        f.platform.openFileAnswers = {std::nullopt};
+        viewer->cmdLoad_Click();
+        QCOMPARE(f.platform.openFileRequests.size(), std::size_t(1));
+        QCOMPARE(f.platform.openFileRequests[0].initialFileName, saved);
+
+        // And back: a file loaded in the viewer is where Save As starts.
+        const QString loaded = f.Recording(QStringLiteral("Evening.Rdx"), 5);
+        f.platform.openFileAnswers = {loaded};
+        viewer->cmdLoad_Click();
+        f.platform.saveFileAnswers = {std::nullopt};
+        f.main->cmdSaveAs_Click();
+        QCOMPARE(f.platform.saveFileRequests.back().initialFileName, loaded);
+    }
+};
+
+QTEST_MAIN(tst_DesktopApp)
+#include "tst_desktopapp.moc"
