@@ -5,7 +5,9 @@
 
 #include "common/TimeMode.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <algorithm>
@@ -66,6 +68,37 @@ Outcome Recording::Continue(std::int16_t timeMode)
         if (!file.resize(tailStart + lastLineEnd + 1))
             return Outcome::Failure(QStringLiteral("%1: %2").arg(shown, file.errorString()));
     }
+    return Outcome::Done();
+}
+
+Outcome Recording::KeepCopy(const QString& folder, const QDateTime& at, int keepNewest, Kept& kept) const
+{
+    kept = {};
+    if (!QFileInfo::exists(m_path))
+        return Outcome::Done();
+    const std::optional<PlotData> data = ReadPlotFile(m_path);
+    if (!data)
+        return Outcome::Failure(QStringLiteral("%1 could not be read").arg(QDir::toNativeSeparators(m_path)));
+    if (data->recordCount < 1)
+        return Outcome::Done();
+
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return Outcome::Failure(QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(folder)));
+    const QString stamp = at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = QStringLiteral("Temp-%1.Rdx").arg(stamp);
+    // Two starts within a second keep both.
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+        name = QStringLiteral("Temp-%1-%2.Rdx").arg(stamp).arg(n);
+    if (Outcome copied = CopyTo(dir.filePath(name)); copied.Failed())
+        return copied;
+    kept.records = data->recordCount;
+    kept.path = dir.filePath(name);
+
+    // The names sort by time: the oldest go first.
+    QStringList copies = dir.entryList({QStringLiteral("Temp-*.Rdx")}, QDir::Files, QDir::Name);
+    while (copies.size() > keepNewest)
+        QFile::remove(dir.filePath(copies.takeFirst()));
     return Outcome::Done();
 }
 

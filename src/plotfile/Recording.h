@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class QDateTime;
+
 class QIODevice;
 
 namespace halvik {
@@ -31,6 +33,17 @@ public:
     // that the power cut left half-written is taken off; nothing else of the
     // file is ever shortened.
     [[nodiscard]] Outcome Continue(std::int16_t timeMode);
+
+    // A recording left by an earlier run (a crash, a power cut, a quit
+    // without saving), copied byte for byte and durably into `folder` as
+    // Temp-YYYYMMDD-HHMMSS.Rdx (the time `at`) before it is started afresh;
+    // only the newest `keepNewest` such copies stay. A file without a record
+    // is not copied (records stays 0).
+    struct Kept {
+        std::int64_t records = 0;
+        QString path;
+    };
+    [[nodiscard]] Outcome KeepCopy(const QString& folder, const QDateTime& at, int keepNewest, Kept& kept) const;
 
     // Copies the recording to `target` so that a copy that fails at any point
     // leaves whatever was at `target` before untouched.

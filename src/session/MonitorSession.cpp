@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace halvik {
 
@@ -37,6 +38,9 @@ void MonitorSession::Begin()
     }
     if (!m_availablePorts.isEmpty())
         PickPort(m_availablePorts.constFirst());
+    // What an earlier run left in the working file is kept before the file
+    // starts afresh.
+    m_previousUnkept = true;
     ApplyMode(kTimeModes[0]);
     m_running = false;
     emit Changed(ModeChanged | FileNameChanged | RunningChanged);
@@ -104,6 +108,7 @@ void MonitorSession::Start()
     m_sampler.NewDecoder();
     m_connection = m_port->Connection();
     m_silenceShown = false;
+    SetNotice(QStringLiteral("recovered"), {});
     m_timer.start();
     m_running = true;
     emit Changed(RunningChanged);
@@ -279,18 +284,40 @@ Outcome MonitorSession::RecordPoint(std::int64_t total)
     // A header that could not be written (a full disk at a mode change) is
     // written first: a record must never land in the file of another mode.
     if (m_headerPending) {
-        if (Outcome restarted = m_recording.Restart(m_sampler.Mode().number); restarted.Failed())
+        if (Outcome restarted = StartRecordingAfresh(); restarted.Failed())
             return restarted;
         m_headerPending = false;
     }
     return m_recording.Append(double(total), m_shownDose);
 }
 
+Outcome MonitorSession::StartRecordingAfresh()
+{
+    if (m_previousUnkept) {
+        const QString folder = QFileInfo(m_recording.Path()).dir().filePath(QStringLiteral("Recovered"));
+        Recording::Kept kept;
+        if (const Outcome copied = m_recording.KeepCopy(folder, QDateTime::currentDateTime(), kKeptRecordings, kept);
+            copied.Failed()) {
+            // Nothing is written over records that are not safe elsewhere.
+            return Outcome::Failure(QStringLiteral("the previous recording could not be kept (%1), so it is left as "
+                                                   "it was")
+                                        .arg(copied.Reason()));
+        }
+        m_previousUnkept = false;
+        if (kept.records > 0)
+            SetNotice(QStringLiteral("recovered"),
+                      QStringLiteral("The previous recording (%1 records) was kept as Recovered/%2")
+                          .arg(kept.records)
+                          .arg(QFileInfo(kept.path).fileName()));
+    }
+    return m_recording.Restart(m_sampler.Mode().number);
+}
+
 void MonitorSession::RestartRecording()
 {
     // The working file now holds the header alone. A file that cannot be
     // written is not trapped, but the user sees that nothing will be recorded.
-    const Outcome restarted = m_recording.Restart(m_sampler.Mode().number);
+    const Outcome restarted = StartRecordingAfresh();
     m_headerPending = restarted.Failed();
     if (restarted.Failed())
         SetNotice(QStringLiteral("record"), QStringLiteral("Recording is not possible: ") + restarted.Reason());

@@ -39,6 +39,8 @@ public:
     // The counter sends every second: three seconds without a reading is a
     // counter that has stopped or gone.
     static constexpr int kSilentTicksShown = 3;
+    // Copies of earlier runs' recordings kept in Recovered/ beside the working file.
+    static constexpr int kKeptRecordings = 20;
 
     // What an operation changed on show, as the flags of Changed().
     enum Change : int {
@@ -75,7 +77,9 @@ public:
     ~MonitorSession() override;
 
     // Start-up: the ports that exist are listed, the first one is opened, the
-    // Second mode is taken and the recording starts with its header.
+    // Second mode is taken and the recording starts with its header, once
+    // what an earlier run left in it is kept in Recovered/ (the "recovered"
+    // notice says so until Start).
     void Begin();
     // Start-up of a program that is told its port and mode and goes on with
     // its plot file (Recording::Continue: a file of another mode, or one that
@@ -151,6 +155,7 @@ private:
     void ApplyMode(const TimeMode& mode);
     void RestartRecording();
     [[nodiscard]] Outcome RecordPoint(std::int64_t total);
+    [[nodiscard]] Outcome StartRecordingAfresh();
     void ShowDoseOfPoint(std::int64_t total);
     void CheckCpsAlarm();
     void CheckDoseAlarm();
@@ -179,6 +184,9 @@ private:
     bool m_running = false;
     // The working file still lacks the header of the mode in force.
     bool m_headerPending = false;
+    // The working file may still hold an earlier run's records, not yet
+    // copied to Recovered/.
+    bool m_previousUnkept = false;
     bool m_alarmLit = false;
     bool m_silenceShown = false;
     bool m_inModeChange = false;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace halvik;
@@ -17,6 +18,19 @@ namespace {
 
 const QString kSwitchQuestion = QStringLiteral("Switching modes will clear all the data.  Are you sure to proceed?");
 const QString kClearQuestion = QStringLiteral("This will delete all the values. Are you sure to proceed?");
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 QByteArray Bytes(std::initializer_list<int> values)
 {
@@ -29,10 +43,14 @@ QByteArray Bytes(std::initializer_list<int> values)
 // A session on a pretend machine whose COM ports the test chooses, begun as
 // the window begins it.
 struct SessionFixture {
-    explicit SessionFixture(std::initializer_list<int> ports = {1})
+    // `before` runs on the program directory before the session begins.
+    explicit SessionFixture(std::initializer_list<int> ports = {1},
+                            const std::function<void(const QDir&)>& before = {})
     {
         for (int port : ports)
             platform.SetPortAvailable(port);
+        if (before)
+            before(QDir(platform.ProgramDirectory()));
         session = std::make_unique<MonitorSession>(platform,
                                                    QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx")));
         session->Begin();
@@ -628,6 +646,84 @@ private slots:
             QVERIFY(!f.Tick(2).recordFailure);
         QCOMPARE(f.TempFile(), QByteArray("2\r\n120,1.04\r\n"));
         QVERIFY(f.s().Notice(QStringLiteral("record")).isEmpty());
+    }
+
+    // ------------------------------------------- an earlier run's recording
+
+    void anEarlierRecordingIsKeptBeforeStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("left"); // Temp.Rdx before start-up; null: none
+        QTest::addColumn<int>("records");     // 0: nothing to keep
+        QTest::newRow("none") << QByteArray() << 0;
+        QTest::newRow("header alone") << QByteArray("2\r\n") << 0;
+        QTest::newRow("records") << QByteArray("2\r\n120,1.04\r\n7,.061\r\n") << 2;
+        // A power cut in the middle of a line: every byte is kept as it was.
+        QTest::newRow("a record cut short") << QByteArray("1\r\n5,.003\r\n6,.0") << 2;
+    }
+    void anEarlierRecordingIsKeptBeforeStartUp()
+    {
+        QFETCH(QByteArray, left);
+        QFETCH(int, records);
+        SessionFixture f({1}, [&](const QDir& dir) {
+            if (!left.isNull())
+                WriteFile(dir.filePath(QStringLiteral("Temp.Rdx")), left);
+        });
+        QCOMPARE(f.TempFile(), QByteArray("1\r\n"));
+        const QDir recovered(QDir(f.platform.ProgramDirectory()).filePath(QStringLiteral("Recovered")));
+        const QStringList kept = recovered.entryList(QDir::Files);
+        QCOMPARE(kept.size(), records > 0 ? 1 : 0);
+        if (records == 0) {
+            QVERIFY(f.s().Notice(QStringLiteral("recovered")).isEmpty());
+            return;
+        }
+        QVERIFY2(kept.constFirst().startsWith(QStringLiteral("Temp-")), qPrintable(kept.constFirst()));
+        QCOMPARE(ReadFile(recovered.filePath(kept.constFirst())), left);
+        QCOMPARE(f.s().Notice(QStringLiteral("recovered")),
+                 QStringLiteral("The previous recording (%1 records) was kept as Recovered/%2")
+                     .arg(records)
+                     .arg(kept.constFirst()));
+        // Said until acquisition starts.
+        f.s().Start();
+        QVERIFY(f.s().Notice(QStringLiteral("recovered")).isEmpty());
+    }
+
+    void onlyTheNewestTwentyCopiesStay()
+    {
+        SessionFixture f({1}, [](const QDir& dir) {
+            QVERIFY(dir.mkdir(QStringLiteral("Recovered")));
+            for (int i = 0; i < 20; ++i)
+                WriteFile(dir.filePath(QStringLiteral("Recovered/Temp-20200101-0000%1.Rdx").arg(i, 2, 10, QLatin1Char('0'))),
+                          "1\r\n1,.001\r\n");
+            WriteFile(dir.filePath(QStringLiteral("Temp.Rdx")), "1\r\n9,.005\r\n");
+        });
+        const QStringList kept =
+            QDir(QDir(f.platform.ProgramDirectory()).filePath(QStringLiteral("Recovered"))).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), 20);
+        QVERIFY(!kept.contains(QStringLiteral("Temp-20200101-000000.Rdx")));
+        QVERIFY(kept.contains(QStringLiteral("Temp-20200101-000001.Rdx")));
+        QVERIFY(!kept.constLast().startsWith(QStringLiteral("Temp-2020")));
+    }
+
+    void aCopyThatFailsLeavesTheEarlierRecordingAlone()
+    {
+        const QByteArray left("1\r\n5,.003\r\n6,.003\r\n");
+        // Something that is not a folder stands where the copies go.
+        SessionFixture f({1}, [&](const QDir& dir) {
+            WriteFile(dir.filePath(QStringLiteral("Recovered")), "not a folder");
+            WriteFile(dir.filePath(QStringLiteral("Temp.Rdx")), left);
+        });
+        QCOMPARE(f.TempFile(), left);
+        QVERIFY2(f.s().Notice(QStringLiteral("record")).contains(QStringLiteral("previous recording could not be kept")),
+                 qPrintable(f.s().Notice(QStringLiteral("record"))));
+        f.s().Start();
+        QVERIFY(f.Tick(7).recordFailure);
+        QCOMPARE(f.TempFile(), left);
+        // Once the copy can be made, the working file starts afresh.
+        QVERIFY(QFile::remove(QDir(f.platform.ProgramDirectory()).filePath(QStringLiteral("Recovered"))));
+        QVERIFY(!f.Tick(8).recordFailure);
+        QCOMPARE(f.TempFile(), QByteArray("1\r\n8,.004\r\n"));
+        QVERIFY(f.s().Notice(QStringLiteral("record")).isEmpty());
+        QVERIFY(f.s().Notice(QStringLiteral("recovered")).contains(QStringLiteral("(2 records)")));
     }
 
     void saveAsCopiesAndKeepsTheName()
