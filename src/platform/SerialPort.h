@@ -5,18 +5,71 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace halvik {
+
+// Bytes that came off the line together, and when: milliseconds on a steady
+// clock, of which only differences count.
+struct SerialArrival {
+    QByteArray bytes;
+    std::int64_t atMs = 0;
+    friend bool operator==(const SerialArrival&, const SerialArrival&) = default;
+};
+using SerialInput = std::vector<SerialArrival>;
+
+// The bytes of an input without their times.
+[[nodiscard]] inline QByteArray BytesOf(const SerialInput& input)
+{
+    QByteArray bytes;
+    for (const SerialArrival& arrival : input)
+        bytes += arrival.bytes;
+    return bytes;
+}
+
+// What a port holds between polls: the chunks as they came, at most
+// `capacity` bytes (the rest waits in the system for the next read).
+class ArrivalBuffer {
+public:
+    explicit ArrivalBuffer(qsizetype capacity)
+        : m_capacity(capacity)
+    {
+    }
+    [[nodiscard]] qsizetype Size() const { return m_size; }
+    [[nodiscard]] qsizetype Room() const { return m_capacity - m_size; }
+    // Takes what fits.
+    void Arrive(const QByteArray& bytes, std::int64_t atMs)
+    {
+        const QByteArray fitting = bytes.left(Room());
+        if (fitting.isEmpty())
+            return;
+        m_chunks.push_back({fitting, atMs});
+        m_size += fitting.size();
+    }
+    [[nodiscard]] SerialInput Take()
+    {
+        SerialInput taken;
+        taken.swap(m_chunks);
+        m_size = 0;
+        return taken;
+    }
+    void Clear() { (void)Take(); }
+
+private:
+    qsizetype m_capacity;
+    qsizetype m_size = 0;
+    SerialInput m_chunks;
+};
 
 // The counter's serial line: 9600 baud, 8N1, no handshaking, raw bytes, a
 // 1024-byte input buffer. Nothing is ever written to the counter. Every
 // operation reports its failure; the callers decide whether a failed step is
 // skipped or turns into an answer (the port probe).
 //
-// The bytes are handed out as the counter's readings are made: in pairs, in
-// arrival order. A lone byte waits, uncounted, for its partner; a byte that
-// waited alone for more than a quarter second is a stray and is dropped, so
-// one glitch cannot cross the bytes of every later reading (ByteArrivals).
+// The bytes are handed out as they came off the line, in arrival order, each
+// chunk with the time it came: the session pairs them into readings by those
+// times (a lone byte that waited too long is a stray), which a tick that
+// polls once a second could not do from the bytes alone.
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -35,8 +88,9 @@ public:
     [[nodiscard]] virtual std::int16_t CommPort() const = 0;
     // Bytes waiting; nullopt while the port is closed or its device is lost.
     [[nodiscard]] virtual std::optional<int> InBufferCount() = 0;
-    // All waiting bytes in arrival order, removed from the buffer.
-    [[nodiscard]] virtual std::optional<QByteArray> Input() = 0;
+    // All waiting bytes in arrival order, removed from the buffer, as the
+    // chunks they came in.
+    [[nodiscard]] virtual std::optional<SerialInput> Input() = 0;
     // What COM n is on this machine (a device path), for tooltips.
     [[nodiscard]] virtual QString DeviceName(std::int16_t portNumber) const = 0;
 

@@ -105,6 +105,7 @@ void MonitorSession::Start()
     // Readings that piled up while stopped are old: the first tick after
     // Start must show what the counter says now.
     (void)m_port->Input();
+    m_pairing.Clear();
     m_sampler.NewDecoder();
     m_connection = m_port->Connection();
     m_silenceShown = false;
@@ -148,17 +149,22 @@ MonitorSession::Status MonitorSession::CurrentStatus() const
 MonitorSession::TickResult MonitorSession::Tick()
 {
     TickResult result;
-    // A port that found its device again brings a new stream of bytes.
+    // A port that found its device again (or another port) brings a new
+    // stream of bytes: nothing held from the old one pairs with it.
     if (m_port->Connection() != m_connection) {
         m_connection = m_port->Connection();
+        m_pairing.Clear();
         m_sampler.NewDecoder();
     }
 
-    // The port hands out whole readings only, so fewer than two waiting
-    // bytes (or a port that cannot say) is a tick without a reading; a
-    // silence that lasts is reported as one.
-    const std::optional<int> waiting = m_port->InBufferCount();
-    if (!waiting || *waiting < 2) {
+    // The bytes are paired into readings by the time each came, so fewer
+    // than two paired bytes (or a port that cannot be read) is a tick
+    // without a reading; a silence that lasts is reported as one.
+    if (const std::optional<SerialInput> input = m_port->Input()) {
+        for (const SerialArrival& arrival : *input)
+            m_pairing.Arrive(arrival.bytes, arrival.atMs);
+    }
+    if (m_pairing.Count() < 2) {
         result.silentSeconds = m_sampler.TickWithoutData();
         if (result.silentSeconds >= kSilentTicksShown) {
             // Stale numbers must not look live: the notice counts the seconds
@@ -187,9 +193,8 @@ MonitorSession::TickResult MonitorSession::Tick()
         SetNotice(QStringLiteral("silence"), {});
     }
 
-    // A failed read hands the decoder nothing, so it repeats the last reading.
     result.reading = true;
-    result.point = m_sampler.Tick(m_port->Input().value_or(QByteArray()));
+    result.point = m_sampler.Tick(m_pairing.Take(m_pairing.Count()));
     CheckCpsAlarm();
     if (result.point) {
         result.periodEnd = QDateTime::currentDateTimeUtc();

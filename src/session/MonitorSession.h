@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/Alarm.h"
+#include "acquisition/ByteArrivals.h"
 #include "acquisition/DoseRate.h"
 #include "acquisition/Sampler.h"
 #include "common/Outcome.h"
@@ -24,7 +25,8 @@ class QWidget;
 
 namespace halvik {
 
-// The live monitor without a window: the counter's serial port, the alarm
+// The live monitor without a window: the counter's serial port and the
+// pairing of its bytes into readings, the alarm
 // sound, the period under way and the 60 points (Sampler), the recording, the
 // settings in force, the dose on show, the alarm, and a counter that goes
 // silent or away. A window shows what it says and hands it the user's actions;
@@ -168,6 +170,8 @@ private:
     SessionPlatform& m_platform;
     std::unique_ptr<SerialPort> m_port;
     std::unique_ptr<SoundPlayer> m_sound;
+    // The counter's bytes paired into readings by the time each came.
+    ByteArrivals m_pairing;
     Sampler m_sampler;
     Recording m_recording;
     QTimer m_timer;

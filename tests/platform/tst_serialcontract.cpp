@@ -141,9 +141,22 @@ QString Answer(const std::optional<int>& count)
     return count ? QString::number(*count) : QStringLiteral("none");
 }
 
-QString Answer(const std::optional<QByteArray>& bytes)
+QString Answer(const std::optional<SerialInput>& input)
 {
-    return bytes ? QString::fromLatin1(bytes->toHex()) : QStringLiteral("none");
+    return input ? QString::fromLatin1(BytesOf(*input).toHex()) : QStringLiteral("none");
+}
+
+// The chunks with their arrival times, from the first one's: "07@0,0500@1000".
+QString Arrivals(const std::optional<SerialInput>& input)
+{
+    if (!input)
+        return QStringLiteral("none");
+    QStringList chunks;
+    for (const SerialArrival& arrival : *input)
+        chunks << QStringLiteral("%1@%2")
+                      .arg(QString::fromLatin1(arrival.bytes.toHex()))
+                      .arg(arrival.atMs - input->front().atMs);
+    return chunks.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -164,6 +177,7 @@ private slots:
 //
 //   open close          SetPortOpen(true / false)          open? PortOpen()
 //   com:N  com?         SetCommPort(N), CommPort()         count input
+//   arrivals            Input() with the chunks' times
 //   lost?  conn?        Lost(), Connection()
 //   send:HEX send2:HEX  the counter on COM1 / COM2 sends   wait:MS  time passes
 //   unplug plug         COM1's device goes away / is back
@@ -193,9 +207,10 @@ void tst_SerialContract::contract_data()
         {"bytes sent before opening are not delivered", "send:2c012c open=true count=0 send:0500 input=0500"},
         {"reopening starts a new stream",
          "open=true send:2c0107 close=true open=true conn?=2 send:0500 count=2 input=0500"},
-        {"a lone byte waits for its partner",
-         "open=true send:05 count=0 input= wait:2 send:00 count=2 input=0500"},
-        {"a stray byte is dropped", "open=true send:07 wait:1000 send:0500 count=2 input=0500"},
+        // The bytes come as they came, each chunk with its time: pairing them
+        // into readings is the session's.
+        {"a lone byte is handed out", "open=true send:05 count=1 input=05 wait:2 send:00 count=1 input=00"},
+        {"bytes apart in time", "open=true send:07 wait:1000 send:0500 count=3 arrivals=07@0,0500@1000"},
         {"the device goes away",
          "open=true send:0700 input=0700 lost?=false unplug lost?=true open?=true count=none input=none "
          "com:2=false open=false conn?=1 close=true lost?=false open?=false open=false"},
@@ -251,6 +266,8 @@ void tst_SerialContract::contract()
             answer = Answer(port.InBufferCount());
         else if (name == QLatin1String("input"))
             answer = Answer(port.Input());
+        else if (name == QLatin1String("arrivals"))
+            answer = Arrivals(port.Input());
         else if (name == QLatin1String("lost?"))
             answer = Answer(port.Lost());
         else if (name == QLatin1String("conn?"))
@@ -338,7 +355,7 @@ void tst_SerialContract::fakeBrokenLine()
     QVERIFY(!port.Lost());
     QCOMPARE(port.InBufferCount(), std::optional<int>(0));
     lines->Send(1, QByteArray::fromHex("0600"));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray::fromHex("0600")));
+    QCOMPARE(BytesOf(port.Input().value()), QByteArray::fromHex("0600"));
 }
 
 QTEST_GUILESS_MAIN(tst_SerialContract)

@@ -18,9 +18,16 @@
 
 using halvik::PortMap;
 using halvik::QtSerialPort;
+using halvik::SerialInput;
+using halvik::BytesOf;
 using halvik::testing::Pty;
 
 namespace {
+
+std::optional<QByteArray> InputBytes(const std::optional<SerialInput>& input)
+{
+    return input ? std::optional<QByteArray>(BytesOf(*input)) : std::nullopt;
+}
 
 QByteArray AllByteValues()
 {
@@ -57,7 +64,7 @@ private slots:
     void portInUseFailsToOpen();
     void deviceVanishesMidRun_data();
     void deviceVanishesMidRun();
-    void pairingByArrivalTimeWhenPolled();
+    void arrivalTimesWhenPolled();
 
     void simulatorReadingsArrive();
     void simulatorCounts_data();
@@ -205,7 +212,7 @@ void tst_SerialPort::bytesArriveUnchanged_data()
     QTest::newRow("zero and 0xFF") << QByteArray("\x00\xFF\xFF\x00", 4);
     QTest::newRow("flow-control and end-of-file bytes") << QByteArray("\x11\x13\x04\x03\x1A\x7F", 6);
     QTest::newRow("every byte value") << AllByteValues();
-    // The last byte has no partner yet: it waits, uncounted, for the next one.
+    // A byte without its partner yet is handed out as it came.
     QTest::newRow("odd count") << QByteArray("\x05\x00\x07", 3);
 }
 
@@ -220,12 +227,11 @@ void tst_SerialPort::bytesArriveUnchanged()
     QVERIFY(port.SetPortOpen(true));
 
     QVERIFY(pty.Send(bytes));
-    const QByteArray pairs = bytes.left(bytes.size() / 2 * 2);
-    QCOMPARE(port.InBufferCount(), std::optional<int>(static_cast<int>(pairs.size())));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(pairs));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(static_cast<int>(bytes.size())));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(bytes));
 
     QCOMPARE(port.InBufferCount(), std::optional<int>(0));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray()));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(QByteArray()));
 }
 
 void tst_SerialPort::bufferHoldsAtMost1024Bytes()
@@ -242,9 +248,9 @@ void tst_SerialPort::bufferHoldsAtMost1024Bytes()
 
     // The rest waits in the system, in order, for the next read.
     QCOMPARE(port.InBufferCount(), std::optional<int>(1024));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(bytes.left(1024)));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(bytes.left(1024)));
     QCOMPARE(port.InBufferCount(), std::optional<int>(1500 - 1024));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(bytes.mid(1024)));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(bytes.mid(1024)));
     QCOMPARE(port.InBufferCount(), std::optional<int>(0));
 }
 
@@ -260,7 +266,7 @@ void tst_SerialPort::bytesBeforeOpeningAreDropped()
     QVERIFY(port.SetPortOpen(true));
     QCOMPARE(port.InBufferCount(), std::optional<int>(0));
     QVERIFY(pty.Send(QByteArray("\x05\x00", 2)));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x05\x00", 2)));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(QByteArray("\x05\x00", 2)));
 }
 
 void tst_SerialPort::bytesAccumulateBetweenReads()
@@ -272,12 +278,11 @@ void tst_SerialPort::bytesAccumulateBetweenReads()
 
     QVERIFY(pty.Send(QByteArray("\x2C\x01", 2)));
     QCOMPARE(port.InBufferCount(), std::optional<int>(2));
-    // A lone byte is not counted until its partner comes.
     QVERIFY(pty.Send("\x01"));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(2));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(3));
     QVERIFY(pty.Send(QByteArray("\x00\x02", 2)));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(4));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x2C\x01\x01\x00", 4)));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(5));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(QByteArray("\x2C\x01\x01\x00\x02", 5)));
 }
 
 void tst_SerialPort::closedPortHasNoBuffer()
@@ -288,13 +293,13 @@ void tst_SerialPort::closedPortHasNoBuffer()
 
     QVERIFY(!port.PortOpen());
     QCOMPARE(port.InBufferCount(), std::nullopt);
-    QCOMPARE(port.Input(), std::nullopt);
+    QCOMPARE(InputBytes(port.Input()), std::nullopt);
 
     QVERIFY(port.SetPortOpen(true));
     QVERIFY(pty.Send("\x2C"));
     QVERIFY(port.SetPortOpen(false));
     QCOMPARE(port.InBufferCount(), std::nullopt);
-    QCOMPARE(port.Input(), std::nullopt);
+    QCOMPARE(InputBytes(port.Input()), std::nullopt);
 }
 
 void tst_SerialPort::portNumberOnlyWhileClosed()
@@ -309,7 +314,7 @@ void tst_SerialPort::portNumberOnlyWhileClosed()
     QCOMPARE(port.CommPort(), std::int16_t {1});
     // Still reading the first port.
     QVERIFY(first.Send(QByteArray("\x2A\x00", 2)));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x2A\x00", 2)));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(QByteArray("\x2A\x00", 2)));
 
     QVERIFY(port.SetPortOpen(false));
     QVERIFY(!port.SetCommPort(0));
@@ -319,7 +324,7 @@ void tst_SerialPort::portNumberOnlyWhileClosed()
     QCOMPARE(port.CommPort(), std::int16_t {2});
     QVERIFY(port.SetPortOpen(true));
     QVERIFY(second.Send(QByteArray("\x2B\x00", 2)));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x2B\x00", 2)));
+    QCOMPARE(InputBytes(port.Input()), std::optional<QByteArray>(QByteArray("\x2B\x00", 2)));
 }
 
 void tst_SerialPort::unavailablePortFailsToOpen_data()
@@ -342,7 +347,7 @@ void tst_SerialPort::unavailablePortFailsToOpen()
     QVERIFY(!port.SetPortOpen(true));
     QVERIFY(!port.PortOpen());
     QCOMPARE(port.InBufferCount(), std::nullopt);
-    QCOMPARE(port.Input(), std::nullopt);
+    QCOMPARE(InputBytes(port.Input()), std::nullopt);
     // A failed open leaves the number where it was set, for the next try.
     QCOMPARE(port.CommPort(), std::int16_t(portNumber));
 }
@@ -359,7 +364,7 @@ void tst_SerialPort::portInUseFailsToOpen()
     QVERIFY(!other.PortOpen());
     // The failed attempt did not disturb the holder.
     QVERIFY(pty.Send(QByteArray("\x07\x00", 2)));
-    QCOMPARE(holder.Input(), std::optional<QByteArray>(QByteArray("\x07\x00", 2)));
+    QCOMPARE(InputBytes(holder.Input()), std::optional<QByteArray>(QByteArray("\x07\x00", 2)));
 
     QVERIFY(holder.SetPortOpen(false));
     QVERIFY(other.SetPortOpen(true));
@@ -398,11 +403,11 @@ void tst_SerialPort::deviceVanishesMidRun()
     // A reading is either what arrived before or nothing; a dead device is
     // reported as a failure, never invented data.
     const std::optional<int> count = port.InBufferCount();
-    const std::optional<QByteArray> input = port.Input();
+    const std::optional<QByteArray> input = InputBytes(port.Input());
     QVERIFY(!count || *count <= 2);
     QVERIFY(!input || input->isEmpty() || *input == QByteArray("\x2C\x01", 2));
     QCOMPARE(port.InBufferCount(), std::nullopt);
-    QCOMPARE(port.Input(), std::nullopt);
+    QCOMPARE(InputBytes(port.Input()), std::nullopt);
     // Still open as far as the program knows, so it can close it and pick again.
     QVERIFY(port.PortOpen());
     QVERIFY(!port.SetCommPort(1));
@@ -416,7 +421,7 @@ void tst_SerialPort::deviceVanishesMidRun()
 // The tick polls without the event loop; the arrival times are then those
 // of the polls that found the bytes. (The event-loop path, where bytes are
 // stamped as they come, is in the serial contract test.)
-void tst_SerialPort::pairingByArrivalTimeWhenPolled()
+void tst_SerialPort::arrivalTimesWhenPolled()
 {
     Pty pty;
     QVERIFY(pty.IsOpen());
@@ -424,25 +429,16 @@ void tst_SerialPort::pairingByArrivalTimeWhenPolled()
     QtSerialPort port(PortMap::FromList(pty.Device(), {}), [&now] { return now; });
     QVERIFY(port.SetPortOpen(true));
 
-    // A lone byte, then a second later a reading of 5: the lone byte is a
-    // stray, and the reading pairs as sent.
+    // A lone byte found by one poll, a reading a second later by the next:
+    // each carries the time of the poll that found it.
     QVERIFY(pty.Send("\x07"));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(0));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(1));
     now = 1000;
     QVERIFY(pty.Send(QByteArray("\x05\x00", 2)));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(2));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x05\x00", 2)));
-
-    // A reading whose bytes arrive 2 ms apart, a tick between them: the tick
-    // sees nothing, the next one the whole reading.
-    now = 2000;
-    QVERIFY(pty.Send("\x06"));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(0));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray()));
-    now = 2002;
-    QVERIFY(pty.Send(QByteArray("\x00", 1)));
-    QCOMPARE(port.InBufferCount(), std::optional<int>(2));
-    QCOMPARE(port.Input(), std::optional<QByteArray>(QByteArray("\x06\x00", 2)));
+    QCOMPARE(port.InBufferCount(), std::optional<int>(3));
+    QCOMPARE(port.Input(), std::optional<SerialInput>(SerialInput{{QByteArray("\x07"), 0},
+                                                                  {QByteArray("\x05\x00", 2), 1000}}));
+    QCOMPARE(port.Input(), std::optional<SerialInput>(SerialInput{}));
 }
 
 void tst_SerialPort::simulatorReadingsArrive()
@@ -462,7 +458,7 @@ void tst_SerialPort::simulatorReadingsArrive()
     // Polled like the tick, without the event loop, until the simulator ends.
     QByteArray received;
     while (!sim.waitForFinished(20)) {
-        if (const auto bytes = port.Input())
+        if (const auto bytes = InputBytes(port.Input()))
             received += *bytes;
     }
     // The simulator waits for its last reading to be taken before it leaves.
@@ -567,7 +563,7 @@ void tst_SerialPort::simulatorRestartedOnItsLink()
     QTRY_VERIFY_WITH_TIMEOUT(!port.Lost(), 3 * QtSerialPort::RetryIntervalMs);
     QCOMPARE(port.Connection(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(port.InBufferCount().value_or(0) >= 2, 5000);
-    const std::optional<QByteArray> bytes = port.Input();
+    const std::optional<QByteArray> bytes = InputBytes(port.Input());
     QVERIFY(bytes && bytes->size() % 2 == 0);
 
     second.terminate();

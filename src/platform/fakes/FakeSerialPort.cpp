@@ -128,14 +128,14 @@ std::optional<int> FakeSerialPort::InBufferCount()
 {
     if (!Readable())
         return std::nullopt;
-    return int(std::min<qsizetype>(m_arrivals.Count(), InBufferSize));
+    return int(std::min<qsizetype>(m_arrivals.Size(), InBufferSize));
 }
 
-std::optional<QByteArray> FakeSerialPort::Input()
+std::optional<SerialInput> FakeSerialPort::Input()
 {
     if (!Readable())
         return std::nullopt;
-    return m_arrivals.Take(InBufferSize);
+    return m_arrivals.Take();
 }
 
 QString FakeSerialPort::DeviceName(std::int16_t portNumber) const

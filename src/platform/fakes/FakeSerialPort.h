@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ByteArrivals.h"
 #include "platform/SerialPort.h"
 
 #include <QByteArray>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -64,7 +64,7 @@ public:
     [[nodiscard]] bool SetCommPort(std::int16_t portNumber) override;
     [[nodiscard]] std::int16_t CommPort() const override { return m_port; }
     [[nodiscard]] std::optional<int> InBufferCount() override;
-    [[nodiscard]] std::optional<QByteArray> Input() override;
+    [[nodiscard]] std::optional<SerialInput> Input() override;
     [[nodiscard]] QString DeviceName(std::int16_t portNumber) const override;
     [[nodiscard]] bool Lost() const override { return m_lost; }
     [[nodiscard]] int Connection() const override { return m_connection; }
@@ -83,7 +83,8 @@ private:
     void Retry();
 
     std::shared_ptr<FakeSerialLines> m_lines;
-    ByteArrivals m_arrivals;
+    // Unbounded: a test that sends more than the real buffer holds gets it all.
+    ArrivalBuffer m_arrivals{std::numeric_limits<qsizetype>::max()};
     std::int16_t m_port = 1;
     bool m_open = false;
     bool m_lost = false;

@@ -63,14 +63,14 @@ std::optional<int> QtSerialPort::InBufferCount()
 {
     if (!PullReceived())
         return std::nullopt;
-    return static_cast<int>(m_arrivals.Count());
+    return static_cast<int>(m_arrivals.Size());
 }
 
-std::optional<QByteArray> QtSerialPort::Input()
+std::optional<SerialInput> QtSerialPort::Input()
 {
     if (!PullReceived())
         return std::nullopt;
-    QByteArray bytes = m_arrivals.Take(InBufferSize);
+    SerialInput bytes = m_arrivals.Take();
     // Room again: whatever QSerialPort kept back can come in now.
     TakeArrived();
     return bytes;
@@ -134,7 +134,7 @@ void QtSerialPort::TakeArrived()
 {
     if (!m_open || m_lost || !m_port.isOpen())
         return;
-    const qint64 room = InBufferSize - m_arrivals.Size();
+    const qint64 room = m_arrivals.Room();
     if (room <= 0)
         return;
     const QByteArray bytes = m_port.read(room);

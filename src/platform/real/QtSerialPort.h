@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ByteArrivals.h"
 #include "platform/SerialPort.h"
 #include "platform/real/PortMap.h"
 
@@ -16,9 +15,9 @@ namespace halvik {
 // read-only, 9600 8N1 without flow control, with a 1024-byte input buffer.
 //
 // Bytes are taken from QSerialPort as soon as the event loop reports them and
-// stamped with the clock, so that the pairing (ByteArrivals) knows when each
-// came; the tick, which polls once a second, would only know that they came
-// within that second. The tick polls from a timer slot, so the counts never
+// stamped with the clock, so that the session's pairing knows when each came;
+// the tick, which polls once a second, would only know that they came within
+// that second. The tick polls from a timer slot, so the counts never
 // depend on the event loop having run: InBufferCount() and Input() first pull
 // in whatever the system has received.
 //
@@ -46,7 +45,7 @@ public:
     [[nodiscard]] bool SetCommPort(std::int16_t portNumber) override;
     [[nodiscard]] std::int16_t CommPort() const override;
     [[nodiscard]] std::optional<int> InBufferCount() override;
-    [[nodiscard]] std::optional<QByteArray> Input() override;
+    [[nodiscard]] std::optional<SerialInput> Input() override;
     [[nodiscard]] QString DeviceName(std::int16_t portNumber) const override;
     [[nodiscard]] bool Lost() const override;
     [[nodiscard]] int Connection() const override;
@@ -59,7 +58,7 @@ private:
     // starts a new stream; touches no state when it fails.
     [[nodiscard]] bool OpenDevice();
     void Close();
-    // Moves what QSerialPort has read into the pairing, up to the 1024 bytes
+    // Moves what QSerialPort has read into the buffer, up to the 1024 bytes
     // the input buffer holds; the rest waits in QSerialPort and the system.
     void TakeArrived();
     // Reads what the system holds for us; false when the port is not usable.
@@ -72,7 +71,7 @@ private:
     Clock m_clock;
     QSerialPort m_port;
     QTimer m_retryTimer;
-    ByteArrivals m_arrivals;
+    ArrivalBuffer m_arrivals{InBufferSize};
     std::int16_t m_portNumber = 1;
     bool m_open = false;
     bool m_lost = false;

@@ -1,4 +1,4 @@
-#include "platform/ByteArrivals.h"
+#include "acquisition/ByteArrivals.h"
 
 #include <QTest>
 
