@@ -156,7 +156,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(later.Messages().size(), qsizetype(1), 20000);
         QVERIFY(later.Messages().front().retained);
         QCOMPARE(later.Messages().front().payload, QByteArray("offline"));
-        // A clean stop disconnects, so the broker has no will to publish.
+        // A clean stop disconnects, so the broker has no will to publish. (The
+        // broker's log is complete once it has stopped.)
+        broker.Stop();
         QVERIFY2(broker.LogText().contains(QStringLiteral("%1 disconnected").arg(ClientIdFor(prefix))),
                  qPrintable(broker.LogText()));
     }
