@@ -116,13 +116,14 @@ void Reader::BuildControls()
     pctScale = MakePanel(this, "pctScale", {6, 410, 380, 70});
     lblSC = MakeHeading(pctScale, "lblSC", QStringLiteral("Scale - Compression"), 4);
     auto* scaleGroup = new QButtonGroup(pctScale);
-    const auto option = [&](const char* name, const char* labelName, const ViewerData::Scale& scale, int x,
+    m_scaleOptions = scaleGroup;
+    const auto option = [&](const char* name, const char* labelName, const ViewerData::ScaleRow& scale, int x,
                             QLabel*& label) {
         auto* button = new QRadioButton(pctScale);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(x, 34, 20, 22);
         button->setAccessibleName(QLatin1String(scale.caption));
-        scaleGroup->addButton(button, scale.scaleMode);
+        scaleGroup->addButton(button, int(scale.scale));
         label = new QLabel(QLatin1String(scale.caption), pctScale);
         label->setObjectName(QLatin1String(labelName));
         label->setGeometry(x + 22, 34, 64, 22);
@@ -163,7 +164,11 @@ void Reader::BuildControls()
 
 void Reader::ConnectControls()
 {
-    connect(Slider, &QSlider::valueChanged, this, &Reader::DrawPage);
+    // The page lives in the data; a slider the user moves moves it there.
+    connect(Slider, &QSlider::valueChanged, this, [this](int position) {
+        m_data.SetPosition(position);
+        DrawPage();
+    });
     connect(cmdFirst, &HoverButton::Pressed, this, &Reader::cmdFirst_Click);
     connect(cmdPrevious, &HoverButton::Pressed, this, &Reader::cmdPrevious_Click);
     connect(cmdNext, &HoverButton::Pressed, this, &Reader::cmdNext_Click);
@@ -176,17 +181,12 @@ void Reader::ConnectControls()
     connect(cmdBarChart, &HoverButton::Pressed, this, &Reader::cmdBarChart_Click);
     connect(cmd3DBarChart, &HoverButton::Pressed, this, &Reader::cmd3DBarChart_Click);
     // A set-up runs when its option becomes selected, by a click, a label or
-    // code alike; choosing the scale already shown changes nothing.
-    const auto onSelect = [this](QRadioButton* option, void (Reader::*setUp)()) {
-        connect(option, &QRadioButton::toggled, this, [this, setUp](bool checked) {
-            if (checked)
-                (this->*setUp)();
-        });
-    };
-    onSelect(optHalfX, &Reader::optHalfX_Click);
-    onSelect(opt1X, &Reader::opt1X_Click);
-    onSelect(opt60X, &Reader::opt60X_Click);
-    onSelect(opt3600X, &Reader::opt3600X_Click);
+    // code alike; choosing the scale already shown changes nothing. An option
+    // selected to follow the data's scale finds that scale set up already.
+    connect(m_scaleOptions, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && id != int(m_data.ScaleMode()))
+            SetUpScale(ViewerData::Scale(id));
+    });
     connect(Timer1, &QTimer::timeout, this, &Reader::Timer1_Timer);
     connect(Chart, &halvik::Chart::DataChanged, this, &Reader::FollowCountAxis);
 }
@@ -203,7 +203,7 @@ void Reader::Form_Load(const QString& dataFile)
     Chart->SetAxisTitle(halvik::Chart::Axis::Secondary, QStringLiteral("Counts Per Second"), true);
     Chart->SetAxisTitleFont(halvik::Chart::Axis::Secondary, QStringLiteral("Arial"), 12);
     Chart->SetValueScale(halvik::Chart::Axis::Secondary, true, 0, 1, 10);
-    m_data.SetScaleMode(ViewerData::k1X);
+    m_data.SetScaleMode(ViewerData::Scale::X1);
     m_data.SetDataFile(dataFile);
     Load_Data();
     LoadSettings();
@@ -237,14 +237,8 @@ void Reader::Load_Data()
     // Whatever the load came to, the recording now held is shown from its
     // first page: 1X set up afresh even when it is selected already, then
     // the longer scales by the length.
-    bool first = true;
-    for (const std::int16_t scaleMode : m_data.ScalesAfterLoad()) {
-        if (first && OptionFor(scaleMode)->isChecked())
-            SetUpScale(scaleMode);
-        else
-            SelectScale(scaleMode);
-        first = false;
-    }
+    for (const ViewerData::Scale scale : m_data.ScalesAfterLoad())
+        SetUpScale(scale);
     // Once more after the window has appeared, whatever was drawn while it
     // was being made.
     Timer1->start();
@@ -282,66 +276,48 @@ void Reader::SetValueAxisTitles(const QString& title)
 
 // ------------------------------------------------------------------ scales
 
-QRadioButton* Reader::OptionFor(std::int16_t scaleMode) const
+void Reader::SetUpScale(ViewerData::Scale scale)
 {
-    switch (scaleMode) {
-    case ViewerData::kHalfX:
-        return optHalfX;
-    case ViewerData::k3600X:
-        return opt3600X;
-    case ViewerData::k60X:
-        return opt60X;
-    default:
-        return opt1X;
-    }
-}
-
-void Reader::SelectScale(std::int16_t scaleMode)
-{
-    OptionFor(scaleMode)->setChecked(true);
-}
-
-void Reader::SetUpScale(std::int16_t scaleMode)
-{
-    const std::optional<ViewerData::ScaleSetup> setup = m_data.SetUpScale(scaleMode);
-    if (!setup)
-        return;
-    Chart->SetRowCount(setup->pageSize);
-    Chart->SetAxisTitle(halvik::Chart::Axis::Category, setup->categoryTitle,
+    const ViewerData::ScaleSetup setup = m_data.SetUpScale(scale);
+    // The option follows the data's scale; its toggle finds the scale set up.
+    if (QAbstractButton* option = m_scaleOptions->button(int(scale)))
+        option->setChecked(true);
+    Chart->SetRowCount(setup.pageSize);
+    Chart->SetAxisTitle(halvik::Chart::Axis::Category, setup.categoryTitle,
                         Chart->AxisTitleVisible(halvik::Chart::Axis::Category));
-    Slider->setMaximum(setup->sliderMaximum);
-    txtTotalPoints->setText(IntegerText(setup->total));
+    Slider->setMaximum(setup.sliderMaximum);
+    txtTotalPoints->setText(IntegerText(setup.total));
     // Moving the slider draws only when the position changes, so the first
     // page is drawn here as well: once or twice, never not at all.
-    Slider->setValue(0);
+    FollowPosition();
     DrawPage();
 }
 
 void Reader::optHalfX_Click()
 {
-    SetUpScale(ViewerData::kHalfX);
+    SetUpScale(ViewerData::Scale::HalfX);
 }
 
 void Reader::opt1X_Click()
 {
-    SetUpScale(ViewerData::k1X);
+    SetUpScale(ViewerData::Scale::X1);
 }
 
 void Reader::opt60X_Click()
 {
-    SetUpScale(ViewerData::k60X);
+    SetUpScale(ViewerData::Scale::X60);
 }
 
 void Reader::opt3600X_Click()
 {
-    SetUpScale(ViewerData::k3600X);
+    SetUpScale(ViewerData::Scale::X3600);
 }
 
 // -------------------------------------------------------------- navigation
 
 void Reader::DrawPage()
 {
-    const std::optional<ViewerData::Page> page = m_data.PageAt(Slider->value());
+    const std::optional<ViewerData::Page> page = m_data.PageAt(m_data.Position());
     if (!page)
         return;
     txtCurrentPosition->setText(page->span);
@@ -356,24 +332,34 @@ void Reader::DrawPage()
     }
 }
 
+void Reader::FollowPosition()
+{
+    // The slider reports a change, and so draws, only when the page moved.
+    Slider->setValue(m_data.Position());
+}
+
 void Reader::cmdFirst_Click()
 {
-    Slider->setValue(m_data.FirstPosition());
+    if (m_data.MoveFirst())
+        FollowPosition();
 }
 
 void Reader::cmdPrevious_Click()
 {
-    Slider->setValue(m_data.PreviousPosition(Slider->value()));
+    if (m_data.MovePrevious())
+        FollowPosition();
 }
 
 void Reader::cmdNext_Click()
 {
-    Slider->setValue(m_data.NextPosition(Slider->value()));
+    if (m_data.MoveNext())
+        FollowPosition();
 }
 
 void Reader::cmdLast_Click()
 {
-    Slider->setValue(m_data.LastPosition(Slider->value()));
+    if (m_data.MoveLast())
+        FollowPosition();
 }
 
 bool Reader::NavigationKey(int key)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -73,16 +74,16 @@ private:
     void BuildControls();
     void ConnectControls();
     void Form_Load(const QString& dataFile);
-    void SetUpScale(std::int16_t scaleMode);
-    void SelectScale(std::int16_t scaleMode);
+    void SetUpScale(ViewerData::Scale scale);
+    void FollowPosition();
     void SetValueAxisTitles(const QString& title);
     void FollowCountAxis();
     [[nodiscard]] bool NavigationKey(int key);
-    [[nodiscard]] QRadioButton* OptionFor(std::int16_t scaleMode) const;
 
     Platform& m_platform;
     ViewerData& m_data;
     PlotFileDialog& m_fileDialog;
+    QButtonGroup* m_scaleOptions = nullptr; // the four scale options, each by its Scale number
 
 public:
     // Controls, named as the window names them.

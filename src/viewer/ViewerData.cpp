@@ -15,11 +15,14 @@ namespace halvik {
 
 namespace {
 
-constexpr std::array<ViewerData::Scale, 4> kScales{{
-    {ViewerData::kHalfX, 30, ".5 X", ".5X Compression"},
-    {ViewerData::k1X, 60, "1 X", "1X Standard"},
-    {ViewerData::k60X, 60, "60 X", "60X Compression"},
-    {ViewerData::k3600X, 24, "3600 X", "3600X Compression"},
+using Scale = ViewerData::Scale;
+using Series = ViewerData::Series;
+
+constexpr std::array<ViewerData::ScaleRow, 4> kScales{{
+    {Scale::HalfX, 30, Series::Records, ".5 X", ".5X Compression"},
+    {Scale::X1, 60, Series::Records, "1 X", "1X Standard"},
+    {Scale::X60, 60, Series::Minutes, "60 X", "60X Compression"},
+    {Scale::X3600, 24, Series::Hours, "3600 X", "3600X Compression"},
 }};
 
 // A load opens at 60X from 3599 records on and at 3600X from 86399 on: the
@@ -70,17 +73,17 @@ QString EntryText(double value)
 
 } // namespace
 
-std::span<const ViewerData::Scale> ViewerData::Scales()
+std::span<const ViewerData::ScaleRow> ViewerData::Scales()
 {
     return kScales;
 }
 
-std::optional<ViewerData::Scale> ViewerData::ScaleByMode(std::int16_t scaleMode)
+const ViewerData::ScaleRow& ViewerData::RowOf(Scale scale)
 {
-    for (const Scale& scale : kScales)
-        if (scale.scaleMode == scaleMode)
-            return scale;
-    return std::nullopt;
+    for (const ScaleRow& row : kScales)
+        if (row.scale == scale)
+            return row;
+    return kScales[1]; // only a number cast into a Scale gets here: 1X, as the window starts
 }
 
 ViewerData::LoadOutcome ViewerData::LoadDataFile()
@@ -103,6 +106,7 @@ ViewerData::LoadOutcome ViewerData::LoadDataFile()
         // No records: the titles and the series of the last load stay.
         m_numPoints = 0;
         std::vector<double>().swap(m_recordPoints);
+        SetPosition(m_position);
         return outcome;
     }
 
@@ -128,29 +132,28 @@ ViewerData::LoadOutcome ViewerData::LoadDataFile()
     m_minutePoints = std::move(minutePoints);
     m_numHours = hours;
     m_hourPoints = std::move(hourPoints);
+    SetPosition(m_position);
     return outcome;
 }
 
-std::vector<std::int16_t> ViewerData::ScalesAfterLoad() const
+std::vector<ViewerData::Scale> ViewerData::ScalesAfterLoad() const
 {
-    std::vector<std::int16_t> scales{k1X};
+    std::vector<Scale> scales{Scale::X1};
     if (m_numPoints > k60XAbove)
-        scales.push_back(k60X);
+        scales.push_back(Scale::X60);
     if (m_numPoints > k3600XAbove)
-        scales.push_back(k3600X);
+        scales.push_back(Scale::X3600);
     return scales;
 }
 
-std::optional<ViewerData::ScaleSetup> ViewerData::SetUpScale(std::int16_t scaleMode)
+ViewerData::ScaleSetup ViewerData::SetUpScale(Scale scale)
 {
-    const auto scale = ScaleByMode(scaleMode);
-    if (!scale)
-        return std::nullopt;
-    m_pageSize = scale->pageSize;
-    m_scaleMode = scale->scaleMode;
+    m_scale = scale;
+    m_position = 0;
+    const ScaleRow& row = RowOf(scale);
     ScaleSetup setup;
-    setup.pageSize = scale->pageSize;
-    setup.categoryTitle = QLatin1String(scale->categoryTitle);
+    setup.pageSize = row.pageSize;
+    setup.categoryTitle = QLatin1String(row.categoryTitle);
     setup.sliderMaximum = SliderMaximum();
     setup.total = Total();
     return setup;
@@ -158,50 +161,32 @@ std::optional<ViewerData::ScaleSetup> ViewerData::SetUpScale(std::int16_t scaleM
 
 std::int32_t ViewerData::Total() const
 {
-    switch (m_scaleMode) {
-    case kHalfX:
-    case k1X:
-        return m_numPoints;
-    case k60X:
-        return m_numMinutes;
-    case k3600X:
-        return m_numHours;
-    default:
-        return 0;
-    }
+    return std::int32_t(SeriesOf(RowOf(m_scale).series).size());
 }
 
 std::int32_t ViewerData::SliderMaximum() const
 {
     const std::int32_t total = Total();
+    const std::int32_t page = PageSize();
     // At a count equal to the page the record scales stop at 0 while the
-    // compressed ones stop at the count: the slider can then still be moved
+    // averaged ones stop at the count: the slider can then still be moved
     // through a single minute or hour page.
-    switch (m_scaleMode) {
-    case kHalfX:
-    case k1X:
-        return total < m_pageSize ? total : total - m_pageSize;
-    case k60X:
-    case k3600X:
-        return total > m_pageSize ? total - m_pageSize : total;
-    default:
-        return 0;
-    }
+    if (RowOf(m_scale).series == Series::Records)
+        return total < page ? total : total - page;
+    return total > page ? total - page : total;
 }
 
-std::span<const double> ViewerData::Series() const
+std::span<const double> ViewerData::SeriesOf(Series series) const
 {
-    switch (m_scaleMode) {
-    case kHalfX:
-    case k1X:
+    switch (series) {
+    case Series::Records:
         return m_recordPoints;
-    case k60X:
+    case Series::Minutes:
         return m_minutePoints;
-    case k3600X:
+    case Series::Hours:
         return m_hourPoints;
-    default:
-        return {};
     }
+    return {};
 }
 
 std::optional<ViewerData::Page> ViewerData::PageAt(std::int32_t position) const
@@ -211,41 +196,51 @@ std::optional<ViewerData::Page> ViewerData::PageAt(std::int32_t position) const
     const std::int32_t maximum = SliderMaximum();
     const std::int32_t start = std::clamp(position, 0, std::max(maximum, 0));
     const std::int32_t total = Total();
+    const std::int16_t pageSize = PageSize();
 
     Page page;
     page.first = start;
     if (total == 0)
         page.span = QStringLiteral("0");
-    else if (total > m_pageSize)
-        page.span = IntegerText(start) + QLatin1Char('-') + IntegerText(std::int64_t(start) + m_pageSize);
+    else if (total > pageSize)
+        page.span = IntegerText(start) + QLatin1Char('-') + IntegerText(std::int64_t(start) + pageSize);
     else
         page.span = IntegerText(start) + QLatin1Char('-') + IntegerText(maximum);
 
-    const std::span<const double> series = Series();
+    const std::span<const double> series = SeriesOf(RowOf(m_scale).series);
     const auto count = std::int64_t(series.size());
-    const std::int64_t rows = std::min<std::int64_t>(count, m_pageSize);
+    const std::int64_t rows = std::min<std::int64_t>(count, pageSize);
     for (std::int64_t r = 0; r < rows && start + r < count; ++r)
         page.rows.push_back(EntryText(series[std::size_t(start + r)]));
     return page;
 }
 
+bool ViewerData::SetPosition(std::int32_t position)
+{
+    const std::int32_t held = std::clamp(position, 0, std::max(SliderMaximum(), 0));
+    if (held == m_position)
+        return false;
+    m_position = held;
+    return true;
+}
+
 std::int32_t ViewerData::PreviousPosition(std::int32_t position) const
 {
-    return std::max(position - kStep, 0);
+    return std::int32_t(std::max<std::int64_t>(std::int64_t(position) - kStep, 0));
 }
 
 std::int32_t ViewerData::NextPosition(std::int32_t position) const
 {
     // Only a series longer than a page pages forward: a short one would
     // otherwise step its few entries off the top of the chart.
-    if (Total() <= m_pageSize)
+    if (Total() <= PageSize())
         return position;
     return std::int32_t(std::min<std::int64_t>(std::int64_t(position) + kStep, SliderMaximum()));
 }
 
 std::int32_t ViewerData::LastPosition(std::int32_t position) const
 {
-    if (Total() <= m_pageSize)
+    if (Total() <= PageSize())
         return position;
     return SliderMaximum();
 }

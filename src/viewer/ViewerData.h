@@ -15,21 +15,22 @@ namespace halvik {
 // belongs to whoever opens the window. No widgets here.
 class ViewerData {
 public:
-    // ScaleMode numbers, as the scale options are numbered.
-    static constexpr std::int16_t kHalfX = 1;
-    static constexpr std::int16_t k3600X = 2;
-    static constexpr std::int16_t k1X = 3;
-    static constexpr std::int16_t k60X = 4;
+    // The four scales, numbered as ScaleMode numbers them (not left to right).
+    enum class Scale : std::int16_t { HalfX = 1, X3600 = 2, X1 = 3, X60 = 4 };
+    // What a scale shows: the records one point each, or the averages a load
+    // builds.
+    enum class Series : std::uint8_t { Records, Minutes, Hours };
 
-    struct Scale {
-        std::int16_t scaleMode;
-        std::int16_t pageSize;
+    struct ScaleRow {
+        Scale scale;
+        std::int16_t pageSize; // points per page, and the chart's rows
+        Series series;
         const char* caption;       // of the option and its label
         const char* categoryTitle; // the category axis' title at this scale
     };
     // Left to right as the options stand.
-    [[nodiscard]] static std::span<const Scale> Scales();
-    [[nodiscard]] static std::optional<Scale> ScaleByMode(std::int16_t scaleMode);
+    [[nodiscard]] static std::span<const ScaleRow> Scales();
+    [[nodiscard]] static const ScaleRow& RowOf(Scale scale);
 
     // Navigation buttons move by this many entries at every scale.
     static constexpr std::int32_t kStep = 10;
@@ -46,10 +47,11 @@ public:
     [[nodiscard]] std::span<const double> MinutePoints() const { return m_minutePoints; }
     [[nodiscard]] std::int32_t NumHours() const { return m_numHours; }
     [[nodiscard]] std::span<const double> HourPoints() const { return m_hourPoints; }
-    [[nodiscard]] std::int16_t PageSize() const { return m_pageSize; }
-    [[nodiscard]] std::int16_t ScaleMode() const { return m_scaleMode; }
-    // The window starts at 1X before its first load.
-    void SetScaleMode(std::int16_t scaleMode) { m_scaleMode = scaleMode; }
+    [[nodiscard]] Scale ScaleMode() const { return m_scale; }
+    [[nodiscard]] std::int16_t PageSize() const { return RowOf(m_scale).pageSize; }
+    // The window starts at 1X before its first load. Only SetUpScale shows a
+    // scale: this names it and moves nothing.
+    void SetScaleMode(Scale scale) { m_scale = scale; }
 
     struct LoadOutcome {
         // The file was read: the window's caption names it. False when it
@@ -68,7 +70,7 @@ public:
 
     // The scales a load goes through, in order: always 1X, then 60X and
     // 3600X by the length.
-    [[nodiscard]] std::vector<std::int16_t> ScalesAfterLoad() const;
+    [[nodiscard]] std::vector<Scale> ScalesAfterLoad() const;
 
     struct ScaleSetup {
         std::int16_t pageSize = 0;
@@ -76,9 +78,9 @@ public:
         std::int32_t sliderMaximum = 0;
         std::int32_t total = 0;
     };
-    // Makes the scale current (ScaleMode, PageSize) and says how to show it.
-    // An unknown scale changes nothing and returns nullopt.
-    std::optional<ScaleSetup> SetUpScale(std::int16_t scaleMode);
+    // Makes the scale current and returns to its first page (Position 0);
+    // says how to show it.
+    ScaleSetup SetUpScale(Scale scale);
 
     // Of the current scale: how many entries its series has (the total
     // shown) and the largest slider position.
@@ -90,18 +92,29 @@ public:
         std::int32_t first = 0;     // the entry in row 1
         std::vector<QString> rows;  // texts of rows 1..size(); later rows stay empty
     };
-    // The page at a slider position (clamped to 0..SliderMaximum). nullopt
-    // while no record is loaded: then nothing is drawn, not even the span.
+    // The page at a position (clamped to 0..SliderMaximum). nullopt while no
+    // record is loaded: then nothing is drawn, not even the span.
     [[nodiscard]] std::optional<Page> PageAt(std::int32_t position) const;
 
-    // Where each navigation button moves the slider from `position`.
-    [[nodiscard]] std::int32_t FirstPosition() const { return 0; }
+    // The page shown: the number of its first entry, always within
+    // 0..SliderMaximum of the current scale. The slider follows it.
+    [[nodiscard]] std::int32_t Position() const { return m_position; }
+    // Each moves the page and says whether it moved: a move that leaves it
+    // where it is draws nothing. SetPosition holds `position` within
+    // 0..SliderMaximum, as a slider holds its thumb.
+    bool SetPosition(std::int32_t position);
+    bool MoveFirst() { return SetPosition(0); }
+    bool MovePrevious() { return SetPosition(PreviousPosition(m_position)); }
+    bool MoveNext() { return SetPosition(NextPosition(m_position)); }
+    bool MoveLast() { return SetPosition(LastPosition(m_position)); }
+
+    // Where the Previous, Next and Last buttons lead from any `position`.
     [[nodiscard]] std::int32_t PreviousPosition(std::int32_t position) const;
     [[nodiscard]] std::int32_t NextPosition(std::int32_t position) const;
     [[nodiscard]] std::int32_t LastPosition(std::int32_t position) const;
 
 private:
-    [[nodiscard]] std::span<const double> Series() const;
+    [[nodiscard]] std::span<const double> SeriesOf(Series series) const;
 
     QString m_dataFile;
     std::int32_t m_numPoints = 0;
@@ -111,8 +124,8 @@ private:
     std::vector<double> m_minutePoints;
     std::int32_t m_numHours = 0;
     std::vector<double> m_hourPoints;
-    std::int16_t m_pageSize = 0;
-    std::int16_t m_scaleMode = 0;
+    Scale m_scale = Scale::X1;
+    std::int32_t m_position = 0;
 };
 
 } // namespace halvik

@@ -13,6 +13,7 @@
 #include "widgets/WindowKit.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -312,6 +313,7 @@ private slots:
         f.WriteWorking(RecordingText(2, Values(records, [](int) { return 3.0; })));
         Reader& w = f.Open();
         QVERIFY(w.findChild<QRadioButton*>(option)->isChecked());
+        QCOMPARE(w.opt1X->group()->checkedId(), int(f.data.ScaleMode()));
         QCOMPARE(w.Chart->AxisTitle(Axis::Category), title);
         QCOMPARE(w.txtTotalPoints->text(), total);
         QCOMPARE(w.txtCurrentPosition->text(), span);
@@ -387,6 +389,12 @@ private slots:
             }
         }
         QCOMPARE(w.txtCurrentPosition->text(), span);
+        // The page and the scale live in the data; the slider and the
+        // selected option show them.
+        QCOMPARE(w.Slider->value(), f.data.Position());
+        QCOMPARE(w.Slider->maximum(), f.data.SliderMaximum());
+        QCOMPARE(w.opt1X->group()->checkedId(), int(f.data.ScaleMode()));
+        QCOMPARE(w.Chart->RowCount(), int(f.data.PageSize()));
         const int rowCount = w.Chart->RowCount();
         QStringList expected = rows;
         while (expected.size() < rowCount)
@@ -449,6 +457,7 @@ private slots:
         QCOMPARE(drawn.count(), 0);
         QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0"));
         QCOMPARE(w.Slider->value(), 0);
+        QCOMPARE(f.data.Position(), 0);
     }
 
     void chartTypes_data()

@@ -59,33 +59,33 @@ private slots:
         // Short of a minute, the sum is still divided by 60, not by the count.
         QTest::newRow("59 ones: one minute of 59/60")
             << Values(59, [](int) { return 1.0; }) << 1 << 0 << QList<double>{0.983} << QList<double>{}
-            << int(ViewerData::k1X);
+            << int(ViewerData::Scale::X1);
         QTest::newRow("60 records: their average") << Numbered(60) << 1 << 0 << QList<double>{30.5}
-                                                   << QList<double>{} << int(ViewerData::k1X);
+                                                   << QList<double>{} << int(ViewerData::Scale::X1);
         // 3.75 / 60 is 0.0625 exactly: the half goes to the even digit.
         QTest::newRow("average on a half rounds to even")
             << Values(60, [](int i) { return i == 1 ? 3.75 : 0.0; }) << 1 << 0 << QList<double>{0.062}
-            << QList<double>{} << int(ViewerData::k1X);
+            << QList<double>{} << int(ViewerData::Scale::X1);
         QTest::newRow("11.25 / 60 rounds up to even")
             << Values(60, [](int i) { return i == 1 ? 11.25 : 0.0; }) << 1 << 0 << QList<double>{0.188}
-            << QList<double>{} << int(ViewerData::k1X);
+            << QList<double>{} << int(ViewerData::Scale::X1);
         // Records after the last whole minute enter no minute entry.
         QTest::newRow("61 records: the 61st is left out")
             << Values(61, [](int i) { return i == 61 ? 6000.0 : 1.0; }) << 1 << 0 << QList<double>{1.0}
-            << QList<double>{} << int(ViewerData::k1X);
+            << QList<double>{} << int(ViewerData::Scale::X1);
         QTest::newRow("7200 records: two hours")
             << Values(7200, [](int i) { return double((i - 1) / 60); }) << 120 << 2
-            << QList<double>{0, 1, 2, 3} << QList<double>{29.5, 89.5} << int(ViewerData::k60X);
+            << QList<double>{0, 1, 2, 3} << QList<double>{29.5, 89.5} << int(ViewerData::Scale::X60);
         QTest::newRow("3598 records open at 1X")
-            << Numbered(3598) << 59 << 0 << QList<double>{30.5, 90.5} << QList<double>{} << int(ViewerData::k1X);
+            << Numbered(3598) << 59 << 0 << QList<double>{30.5, 90.5} << QList<double>{} << int(ViewerData::Scale::X1);
         QTest::newRow("3599 records open at 60X")
-            << Numbered(3599) << 59 << 0 << QList<double>{30.5} << QList<double>{} << int(ViewerData::k60X);
+            << Numbered(3599) << 59 << 0 << QList<double>{30.5} << QList<double>{} << int(ViewerData::Scale::X60);
         QTest::newRow("86398 records open at 60X")
             << Values(86398, [](int) { return 2.0; }) << 1439 << 23 << QList<double>{2.0} << QList<double>{2, 2}
-            << int(ViewerData::k60X);
+            << int(ViewerData::Scale::X60);
         QTest::newRow("86399 records open at 3600X")
             << Values(86399, [](int) { return 2.0; }) << 1439 << 23 << QList<double>{2.0} << QList<double>{2, 2}
-            << int(ViewerData::k3600X);
+            << int(ViewerData::Scale::X3600);
     }
 
     void series()
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(ToList(data.HourPoints()).mid(0, hourEntries.size()), hourEntries);
         QCOMPARE(qsizetype(data.HourPoints().size()), hours);
         QCOMPARE(int(data.ScalesAfterLoad().back()), openingScale);
-        QCOMPARE(int(data.ScalesAfterLoad().front()), int(ViewerData::k1X));
+        QCOMPARE(int(data.ScalesAfterLoad().front()), int(ViewerData::Scale::X1));
     }
 
     void timeModeTitles_data()
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(data.NumMinutes(), 120);
         QCOMPARE(data.MinutePoints()[119], 119.0);
         QCOMPARE(data.NumHours(), 2);
-        QCOMPARE(data.ScalesAfterLoad().back(), ViewerData::k60X);
+        QCOMPARE(data.ScalesAfterLoad().back(), ViewerData::Scale::X60);
     }
 
     // A file without records names itself but keeps the titles, the time
@@ -211,8 +211,8 @@ private slots:
         QCOMPARE(data.NumMinutes(), 120);
         QCOMPARE(data.MinutePoints().size(), std::size_t(120));
         QCOMPARE(data.NumHours(), 2);
-        QCOMPARE(data.ScalesAfterLoad(), std::vector<std::int16_t>{ViewerData::k1X});
-        QCOMPARE(data.SetUpScale(ViewerData::k1X)->total, 0);
+        QCOMPARE(data.ScalesAfterLoad(), std::vector<ViewerData::Scale>{ViewerData::Scale::X1});
+        QCOMPARE(data.SetUpScale(ViewerData::Scale::X1).total, 0);
         QVERIFY(!data.PageAt(0));
     }
 
