@@ -28,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 // A broker that takes the TCP connection but never answers the CONNECT.
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
-// After DISCONNECT was asked for: time for what is queued to be written.
+// A clean disconnect first waits this long for the broker to acknowledge
+// what was published, then as long again for the DISCONNECT to be written.
 constexpr auto kDisconnectTimeout = std::chrono::seconds(5);
 // How long one pass of the network loop may wait for the socket. Publishing
 // wakes it at once; this only bounds how late a stop request is seen.
@@ -62,6 +63,8 @@ struct MosquittoLink {
     bool stopRequested = false; // DisconnectFromBroker was called (under mosqMutex)
     std::atomic<bool> stopSeen{false};
     std::atomic<bool> accepted{false}; // the broker accepted the CONNECT
+    // Messages handed to libmosquitto and not yet reported published.
+    std::atomic<int> unacknowledged{0};
 
     // What libmosquitto last logged as an error or warning (OpenSSL's reason
     // for a refused certificate comes only this way).
@@ -123,6 +126,7 @@ void OnConnect(mosquitto*, void* data, int rc)
 
 void OnPublish(mosquitto*, void* data, int messageId)
 {
+    --LinkOf(data).unacknowledged;
     LinkOf(data).Post([messageId](MosquittoClient& client) { emit client.Delivered(messageId); });
 }
 
@@ -246,15 +250,23 @@ void RunConnection(const std::shared_ptr<MosquittoLink>& link)
                 reason = ReasonOf(*link, rc, error);
             } else {
                 const Clock::time_point started = Clock::now();
-                std::optional<Clock::time_point> disconnectBy;
+                std::optional<Clock::time_point> drainBy;
+                std::optional<Clock::time_point> closeBy;
                 for (;;) {
                     if (link->stopSeen) {
                         if (!link->accepted)
                             break;
-                        if (!disconnectBy) {
+                        if (!drainBy)
+                            drainBy = Clock::now() + kDisconnectTimeout;
+                        // libmosquitto takes an acknowledgement that comes
+                        // after its DISCONNECT for a protocol error and drops
+                        // the connection before the DISCONNECT is written,
+                        // which would publish the will: the DISCONNECT waits
+                        // for the acknowledgements.
+                        if (!closeBy && (link->unacknowledged <= 0 || Clock::now() > *drainBy)) {
                             mosquitto_disconnect(mosq);
-                            disconnectBy = Clock::now() + kDisconnectTimeout;
-                        } else if (Clock::now() > *disconnectBy) {
+                            closeBy = Clock::now() + kDisconnectTimeout;
+                        } else if (closeBy && Clock::now() > *closeBy) {
                             break;
                         }
                     } else if (!link->accepted && Clock::now() - started > kConnectTimeout) {
@@ -315,7 +327,7 @@ MosquittoClient::~MosquittoClient()
     }
     link->RequestStop();
     std::unique_lock lock(link->mosqMutex);
-    link->finishedChanged.wait_for(lock, kDisconnectTimeout + std::chrono::seconds(1), [&] { return link->finished; });
+    link->finishedChanged.wait_for(lock, 2 * kDisconnectTimeout + std::chrono::seconds(1), [&] { return link->finished; });
 }
 
 bool MosquittoClient::IsCurrent(std::uint64_t generation) const
@@ -358,10 +370,16 @@ std::optional<int> MosquittoClient::Publish(const QString& topic, const QByteArr
     if (!m_link->mosq || !m_link->accepted || m_link->stopRequested)
         return std::nullopt;
     int messageId = 0;
+    // Counted before the call: the acknowledgement may come before it
+    // returns. (A QoS 0 message counts until it is written, which is when
+    // libmosquitto reports it published.)
+    ++m_link->unacknowledged;
     const int rc = mosquitto_publish(m_link->mosq, &messageId, topicBytes.constData(), int(payload.size()),
                                      payload.constData(), qos, retain);
-    if (rc != MOSQ_ERR_SUCCESS)
+    if (rc != MOSQ_ERR_SUCCESS) {
+        --m_link->unacknowledged;
         return std::nullopt;
+    }
     return messageId;
 }
 

@@ -19,6 +19,7 @@ Publisher::Publisher(MqttClient& client, PublisherOptions options, QObject* pare
     , m_client(client)
     , m_options(std::move(options))
     , m_outbox(m_options.outboxCapacity)
+    , m_readingTopic(ReadingTopic(m_options.topicPrefix))
     , m_advertisedDoseUnit(m_options.doseUnit)
 {
     m_reconnectTimer.setObjectName(QStringLiteral("ReconnectTimer"));
@@ -96,7 +97,7 @@ std::int64_t Publisher::Publish(const PublishedReading& reading)
     }
 
     const std::size_t dropped = m_outbox.Push(
-        Outbox::Message{ReadingTopic(m_options.topicPrefix), ReadingPayload(reading, seq), seq, std::nullopt});
+        Outbox::Message{m_readingTopic, ReadingPayload(reading, seq), seq, std::nullopt});
     if (dropped > 0) {
         if (m_droppedInOutage == 0)
             qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: %1 readings wait for the broker, the most kept; "
@@ -172,7 +173,7 @@ void Publisher::Client_Connected()
     m_failures = 0;
     m_reportedFailure.clear();
     qCInfo(lcPublish).noquote() << QStringLiteral("MQTT: connected to %1, publishing to %2 (%3 readings waiting)")
-                                       .arg(BrokerText(), ReadingTopic(m_options.topicPrefix))
+                                       .arg(BrokerText(), m_readingTopic)
                                        .arg(m_outbox.Size());
     if (m_droppedInOutage > 0) {
         qCWarning(lcPublish).noquote()

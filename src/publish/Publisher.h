@@ -48,6 +48,7 @@ public:
     // The most readings handed to the connection and not yet acknowledged.
     static constexpr std::size_t kWindow = 32;
 
+    // The client must outlive the publisher.
     Publisher(MqttClient& client, PublisherOptions options, QObject* parent = nullptr);
     // Without a clean Stop the publisher still says "offline" when it is
     // connected; the readings still waiting are lost with it.
@@ -109,6 +110,8 @@ private:
     MqttClient& m_client;
     PublisherOptions m_options;
     Outbox m_outbox;
+    // One text shared by every queued message.
+    QString m_readingTopic;
     State m_state = State::Idle;
     std::int64_t m_seq = 0;
     int m_failures = 0;
