@@ -62,9 +62,4 @@ private:
     std::int32_t m_value = 0;
 };
 
-[[nodiscard]] constexpr Rgb SplitColor(ChartColor color)
-{
-    return color.Components();
-}
-
 } // namespace halvik

@@ -10,7 +10,6 @@
 #include "widgets/WindowKit.h"
 #include "widgets/modGUIFix.h"
 #include "settings/SettingsFile.h"
-#include "settings/SettingsLoad.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -34,6 +33,7 @@ Geiger::Geiger(Platform& platform, PlotFileDialog& fileDialog, QWidget* parent)
     : QWidget(parent)
     , m_platform(platform)
     , m_session(platform, QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx")))
+    , m_settings(SettingsFilePath(platform.ProgramDirectory()))
     , m_fileDialog(fileDialog)
 {
     setObjectName(QStringLiteral("Geiger"));
@@ -442,8 +442,7 @@ void Geiger::SetDoseScale(DoseScaleEvent event)
 
 void Geiger::LoadSettings()
 {
-    const SettingsLoad load =
-        SettingsLoad::Read(SettingsFilePath(m_platform.ProgramDirectory()), m_session.AppliedSettings());
+    const SettingsLoad load = m_settings.Load();
     m_session.ApplySettings(load.settings);
     if (!load.Complete())
         m_platform.ShowMessage(this, QStringLiteral("Error opening configuration file"), QStringLiteral("Error"),
@@ -458,12 +457,9 @@ void Geiger::ShowSettings()
     MSChart->SetTitleText(settings.chartTitle);
     txtmRh->setText(m_session.ShownDoseText());
     ShowAlarm();
-    const Rgb chart = SplitColor(settings.chartColor);
-    MSChart->SetColor(Chart::ColorPart::Backdrop, chart.red, chart.green, chart.blue);
-    const Rgb plot = SplitColor(settings.plotColor);
-    MSChart->SetColor(Chart::ColorPart::Series, plot.red, plot.green, plot.blue);
-    const Rgb grid = SplitColor(settings.gridColor);
-    SetGridColor(*MSChart, grid.red, grid.green, grid.blue);
+    MSChart->SetColor(Chart::ColorPart::Backdrop, settings.chartColor);
+    MSChart->SetColor(Chart::ColorPart::Series, settings.plotColor);
+    SetGridColor(*MSChart, settings.gridColor);
 }
 
 // ------------------------------------------------------------- time modes

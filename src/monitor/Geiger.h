@@ -3,6 +3,7 @@
 #include "acquisition/DoseRate.h"
 #include "platform/Platform.h"
 #include "session/MonitorSession.h"
+#include "settings/SettingsStore.h"
 #include "widgets/NoticeStrip.h"
 #include "widgets/chart/Chart.h"
 
@@ -100,6 +101,8 @@ private:
 
     Platform& m_platform;
     MonitorSession m_session;
+    // Halvik.INI: what the session is given to put into effect.
+    SettingsStore m_settings;
     PlotFileDialog& m_fileDialog;
     QButtonGroup* m_modeOptions = nullptr; // ids are the mode numbers
 

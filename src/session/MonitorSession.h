@@ -177,8 +177,7 @@ private:
     QTimer m_timer;
     QWidget* m_dialogParent = nullptr;
     QList<std::int16_t> m_availablePorts;
-    // Before any settings are read: no units (so sievert), the alarm off.
-    Settings m_settings{.unitSystem = {}, .alarmOn = false, .alarmUnit = {}, .alarmThreshold = 0};
+    Settings m_settings = kSettingsBeforeRead;
     // The dose of the latest point as shown (rounded to 3 decimals); what the
     // alarm compares and the recording keeps.
     double m_shownDose = 0;
