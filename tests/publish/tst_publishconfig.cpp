@@ -193,7 +193,8 @@ private slots:
                                                         << "from-env" << "";
         QTest::newRow("variable without a user stays unused")
             << "mqtt://b" << "" << none << QByteArray("from-env") << false << "" << "";
-        QTest::newRow("file without a user") << "mqtt://b" << "" << QByteArray("pw\n") << none << false << "" << "no user name";
+        QTest::newRow("file without a user") << "mqtt://b" << "" << QByteArray("Xy-secret-77\n") << none << false << ""
+                                             << "no user name";
         QTest::newRow("empty first line") << "mqtt://u@b" << "" << QByteArray("\nsecond\n") << none << false << "" << "empty first line";
         QTest::newRow("CA with mqtts") << "mqtts://b" << "" << none << none << true << "" << "";
         QTest::newRow("CA with plain mqtt") << "mqtt://b" << "" << none << none << true << "" << "mqtts://";
@@ -231,7 +232,9 @@ private slots:
         if (!failure.isEmpty()) {
             QVERIFY(resolved.Failed());
             QVERIFY2(resolved.Reason().contains(failure), qPrintable(resolved.Reason()));
-            QVERIFY(!resolved.Reason().contains(QStringLiteral("pw")) || failure.contains(QStringLiteral("pw")));
+            for (const QByteArray& secret : {passwordFileText.split('\n').value(0).trimmed(), variable})
+                if (!secret.isEmpty())
+                    QVERIFY(!resolved.Reason().contains(QString::fromUtf8(secret)));
             QCOMPARE(options.password, QStringLiteral("left from before"));
             return;
         }
