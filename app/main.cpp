@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 int main(int argc, char* argv[])
 {
@@ -31,7 +33,10 @@ int main(int argc, char* argv[])
     halvik::RealPlatform platform;
     // The splash screen first; the main window a second later, and then the
     // viewer on the file, if one was named.
-    halvik::DesktopApp desktop(platform);
+    // Readings go to an MQTT broker when publish.conf (shared with
+    // halvik-logger) names one.
+    halvik::DesktopApp desktop(platform, QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                                             .filePath(QStringLiteral("publish.conf")));
     desktop.Start(plotFile);
     return QApplication::exec();
 }

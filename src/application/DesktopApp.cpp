@@ -1,6 +1,8 @@
 #include "DesktopApp.h"
 
 #include "monitor/Geiger.h"
+#include "publish/PublishConfig.h"
+#include "publish/SessionPublishing.h"
 #include "settings/frmSettings.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
@@ -9,9 +11,10 @@
 
 namespace halvik {
 
-DesktopApp::DesktopApp(Platform& platform, QObject* parent)
+DesktopApp::DesktopApp(Platform& platform, QString publishConf, QObject* parent)
     : QObject(parent)
     , m_platform(platform)
+    , m_publishConf(std::move(publishConf))
 {
 }
 
@@ -36,7 +39,36 @@ Geiger* DesktopApp::CreateMainWindow()
     connect(main, &Geiger::SettingsRequested, this, &DesktopApp::OpenSettings);
     connect(main, &Geiger::AboutRequested, this, &DesktopApp::OpenAbout);
     connect(main, &Geiger::Closing, this, &DesktopApp::CloseOtherWindows);
+    StartPublishing();
     return main;
+}
+
+void DesktopApp::StartPublishing()
+{
+    if (m_publishConf.isEmpty())
+        return;
+    PublishConfig config;
+    PublisherOptions options;
+    if (const Outcome loaded = LoadPublishConf(m_publishConf, config); loaded.Failed()) {
+        m_main->ShowLink(Geiger::Link::Lost, QStringLiteral("MQTT: ") + loaded.Reason());
+        return;
+    }
+    if (config.url.trimmed().isEmpty())
+        return;
+    if (const Outcome resolved = ResolvePublishConfig(config, options); resolved.Failed()) {
+        m_main->ShowLink(Geiger::Link::Lost, QStringLiteral("MQTT: ") + resolved.Reason());
+        return;
+    }
+    m_publishing = std::make_unique<SessionPublishing>(m_main->Session(), std::move(options));
+    const auto show = [this](SessionPublishing::LinkState state) {
+        const Geiger::Link link = state == SessionPublishing::LinkState::Connected ? Geiger::Link::Connected
+                                  : state == SessionPublishing::LinkState::Lost    ? Geiger::Link::Lost
+                                                                                   : Geiger::Link::Connecting;
+        m_main->ShowLink(link, m_publishing->Description());
+    };
+    connect(m_publishing.get(), &SessionPublishing::StateChanged, this, show);
+    show(m_publishing->State());
+    m_publishing->Start();
 }
 
 Reader* DesktopApp::MakeViewer(const QString& dataFile)

@@ -14,6 +14,7 @@ namespace halvik {
 class Geiger;
 class Platform;
 class Reader;
+class SessionPublishing;
 class frmAbout;
 class frmSettings;
 class frmSplashScreen;
@@ -30,7 +31,9 @@ class DesktopApp : public QObject {
     Q_OBJECT
 
 public:
-    explicit DesktopApp(Platform& platform, QObject* parent = nullptr);
+    // `publishConf`: the publish.conf that says whether and where readings
+    // are published; empty: they are not.
+    explicit DesktopApp(Platform& platform, QString publishConf = {}, QObject* parent = nullptr);
     ~DesktopApp() override;
 
     // Shows the splash screen, which makes the main window a second later;
@@ -58,8 +61,12 @@ public:
     [[nodiscard]] frmAbout* AboutBox() const;
     [[nodiscard]] const PlotFileDialog& FileDialog() const { return m_fileDialog; }
 
+    // Null unless publish.conf names a broker.
+    [[nodiscard]] SessionPublishing* Publishing() const { return m_publishing.get(); }
+
 private:
     void CloseOtherWindows();
+    void StartPublishing();
     [[nodiscard]] Reader* MakeViewer(const QString& dataFile);
 
     Platform& m_platform;
@@ -70,6 +77,8 @@ private:
     QPointer<Reader> m_viewer;
     QPointer<frmSettings> m_settings;
     QPointer<frmAbout> m_about;
+    QString m_publishConf;
+    std::unique_ptr<SessionPublishing> m_publishing;
 };
 
 } // namespace halvik

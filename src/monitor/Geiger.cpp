@@ -184,6 +184,11 @@ void Geiger::BuildControls()
     lblStatus = new QLabel(QStringLiteral("Stopped"), pctStore);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(46, 14, 70, 30);
+    // Shown only when readings are published.
+    pctLink = new QLabel(pctStore);
+    pctLink->setObjectName(QStringLiteral("pctLink"));
+    pctLink->setGeometry(104, 3, 12, 12);
+    pctLink->hide();
     QFont statusFont = lblStatus->font();
     statusFont.setBold(true);
     lblStatus->setFont(statusFont);
@@ -335,6 +340,28 @@ void Geiger::ShowStatus()
     }
 }
 
+void Geiger::ShowLink(Link link, const QString& description)
+{
+    m_link = link;
+    m_linkDescription = description;
+    pctLink->setVisible(link != Link::None);
+    const LedColor color = link == Link::Connected ? LedColor::Green : link == Link::Connecting ? LedColor::Blue
+                                                                                                 : LedColor::Off;
+    pctLink->setPixmap(LedPixmap(color, 12));
+    pctLink->setToolTip(description);
+    pctLink->setAccessibleName(QStringLiteral("Broker link"));
+    pctLink->setAccessibleDescription(description);
+    ShowLinkNotice();
+}
+
+void Geiger::ShowLinkNotice()
+{
+    // Readings wait for the broker while it is away; the user should know,
+    // but only while there are readings to wait.
+    const bool shown = m_link == Link::Lost && m_session.IsRunning();
+    lblNotice->SetNotice(QStringLiteral("broker"), shown ? m_linkDescription : QString());
+}
+
 void Geiger::ShowTick(const MonitorSession::TickResult& result)
 {
     if (!result.reading) {
@@ -369,6 +396,7 @@ void Geiger::ShowChanges(int changes)
         Timer2->stop();
         ShowStatus();
         ShowAlarm();
+        ShowLinkNotice();
     }
     if (changes & MonitorSession::Cleared) {
         for (int row = 1; row <= Sampler::kSlots; ++row) {

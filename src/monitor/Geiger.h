@@ -51,6 +51,12 @@ public:
     // a recording that stands still.
     void StopAcquisition();
 
+    // The link to an MQTT broker, when readings are published: a small lamp
+    // beside the status lamp with `description` as its tooltip, and the
+    // notice strip while the broker is lost and acquisition runs.
+    enum class Link { None, Connecting, Connected, Lost };
+    void ShowLink(Link link, const QString& description);
+
     // Handlers, public so tests can drive them as the timers and buttons do.
     void Timer2_Timer();
     void cmdStart_Click();
@@ -105,6 +111,10 @@ private:
     SettingsStore m_settings;
     PlotFileDialog& m_fileDialog;
     QButtonGroup* m_modeOptions = nullptr; // ids are the mode numbers
+    // What the publisher last said of its broker (it is not the session's).
+    Link m_link = Link::None;
+    QString m_linkDescription;
+    void ShowLinkNotice();
 
 public:
     // Controls, named as the window names them.
@@ -152,6 +162,7 @@ public:
     QFrame* pctStore = nullptr;
     QLabel* pctLED = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* pctLink = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 };

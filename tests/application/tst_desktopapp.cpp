@@ -5,6 +5,7 @@
 // loaded once, and both windows share one plot-file dialog.
 
 #include "../viewer/RecordingFiles.h"
+#include "BrokerFixture.h"
 #include "application/DesktopApp.h"
 #include "monitor/Geiger.h"
 #include "platform/fakes/FakePlatform.h"
@@ -16,9 +17,12 @@
 #include "widgets/chart/Chart.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTest>
 
@@ -26,6 +30,12 @@ using namespace halvik;
 using namespace halvik::testing;
 
 namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void ProcessDeletes()
 {
@@ -328,6 +338,47 @@ private slots:
         f.platform.saveFileAnswers = {std::nullopt};
         f.main->cmdSaveAs_Click();
         QCOMPARE(f.platform.saveFileRequests.back().initialFileName, loaded);
+    }
+
+    void theWindowPublishesWhatItRecords()
+    {
+        using namespace brokertest;
+        if (FindTool(QStringLiteral("mosquitto")).isEmpty())
+            QSKIP("mosquitto is not installed (scripts/setup installs it)");
+        QTemporaryDir dir;
+        Broker broker(dir.path());
+        QVERIFY(broker.Start());
+        Subscriber subscriber(broker.Port(), {QStringLiteral("halvik/desk/reading")});
+        QVERIFY(subscriber.Start());
+        const QString conf = dir.filePath(QStringLiteral("publish.conf"));
+        QVERIFY(WriteFile(conf, QStringLiteral("[General]\nurl=mqtt://127.0.0.1:%1\ntopic=halvik/desk\n")
+                                    .arg(broker.Port())
+                                    .toUtf8()));
+
+        FakePlatform platform;
+        platform.SetPortAvailable(1);
+        DesktopApp app(platform, conf);
+        Geiger* main = app.CreateMainWindow();
+        QVERIFY(app.Publishing());
+        QTRY_VERIFY_WITH_TIMEOUT(main->pctLink->toolTip().contains(QStringLiteral("publishing")), 10000);
+        main->cmdStart_Click();
+        for (int count : {5, 300, 7}) {
+            platform.serial->Advance(1000);
+            const char bytes[2] = {char(count & 0xFF), char((count >> 8) & 0xFF)};
+            platform.Feed(1, QByteArray(bytes, 2));
+            (void)main->Session().Tick();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.Messages().size(), 3, 10000);
+        const QList<QByteArray> lines = ReadBytes(main->TempFileName()).split('\n');
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject reading = QJsonDocument::fromJson(subscriber.Messages()[i].payload).object();
+            const QList<QByteArray> fields = lines[i + 1].trimmed().split(',');
+            QCOMPARE(reading.value(QStringLiteral("seq")).toInteger(), i + 1);
+            QCOMPARE(reading.value(QStringLiteral("counts")).toDouble(), fields[0].toDouble());
+            QCOMPARE(reading.value(QStringLiteral("dose")).toDouble(), fields[1].toDouble());
+        }
+        main->close();
+        ProcessDeletes();
     }
 };
 

@@ -152,6 +152,25 @@ private slots:
         QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
     }
 
+    void theBrokerLinkIsShownBesideTheStatusLamp()
+    {
+        GeigerFixture f;
+        QVERIFY(!f.w().pctLink->isVisibleTo(&f.w())); // not publishing
+        f.w().ShowLink(Geiger::Link::Connected, QStringLiteral("MQTT: publishing to halvik/lab"));
+        QVERIFY(f.w().pctLink->isVisibleTo(&f.w()));
+        QCOMPARE(f.w().pctLink->toolTip(), QStringLiteral("MQTT: publishing to halvik/lab"));
+        // A lost broker is a notice only while there are readings to wait.
+        f.w().ShowLink(Geiger::Link::Lost, QStringLiteral("MQTT: broker unreachable (3 readings waiting)"));
+        QVERIFY(f.w().lblNotice->Notice().isEmpty());
+        f.w().cmdStart_Click();
+        QCOMPARE(f.w().lblNotice->Notice(), QStringLiteral("MQTT: broker unreachable (3 readings waiting)"));
+        f.w().cmdStart_Click();
+        QVERIFY(f.w().lblNotice->Notice().isEmpty());
+        f.w().cmdStart_Click();
+        f.w().ShowLink(Geiger::Link::Connected, QStringLiteral("MQTT: publishing"));
+        QVERIFY(f.w().lblNotice->Notice().isEmpty());
+    }
+
     void aLostRecordIsShownWithoutABox()
     {
         GeigerFixture f;
