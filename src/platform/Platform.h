@@ -19,6 +19,9 @@ struct SaveFileRequest {
     QString filter;          // the toolkit's form: "Geiger Counter Plots (*.Rdx);;All Files (*.*)"
     QString initialFileName; // the file name last chosen
     bool confirmOverwrite = true;
+    // Added to a name typed without an extension (before the overwrite
+    // question, so it asks about the file that will be written); "" for none.
+    QString defaultSuffix;
 };
 
 struct OpenFileRequest {

@@ -20,6 +20,18 @@ bool IsDigit(QChar c)
 
 } // namespace
 
+QString TypedThreshold(QStringView typed)
+{
+    QString kept;
+    for (QChar c : typed) {
+        if (c == u',')
+            kept += u'.';
+        else if ((c >= u'0' && c <= u'9') || c == u'.')
+            kept += c;
+    }
+    return kept;
+}
+
 QString TrimBlanks(QStringView text)
 {
     qsizetype first = 0;

@@ -13,6 +13,11 @@ namespace halvik {
 // How the readers of the settings file interpret its fields. Comparisons
 // with the expected words are exact and case-sensitive, after trimming.
 
+// What the threshold box keeps of a typed or pasted text: digits and the
+// decimal point, a comma taken as the point (a comma typed under a German
+// locale must not turn 1,2 into 12), everything else dropped.
+[[nodiscard]] QString TypedThreshold(QStringView typed);
+
 // The text without blanks (spaces and tabs) at either end.
 [[nodiscard]] QString TrimBlanks(QStringView text);
 

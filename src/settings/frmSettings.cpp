@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsValues.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
@@ -30,9 +31,10 @@ namespace {
 const QString kTurnOn = QStringLiteral("Turn ON");
 const QString kTurnOff = QStringLiteral("Turn OFF");
 
+// What a key may type into the threshold box (a comma becomes the point).
 bool IsThresholdCharacter(QChar c)
 {
-    return (c >= u'0' && c <= u'9') || c == u'.';
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u',';
 }
 
 QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, QRect geometry)
@@ -181,17 +183,11 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event)
 // typed; the cursor stays after the characters kept.
 void frmSettings::txtAlarm_Edited(const QString& text)
 {
-    if (std::all_of(text.cbegin(), text.cend(), IsThresholdCharacter))
+    const QString kept = TypedThreshold(text);
+    if (kept == text)
         return;
-    QString kept;
-    int cursor = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!IsThresholdCharacter(text[i]))
-            continue;
-        kept += text[i];
-        if (i < txtAlarm->cursorPosition())
-            ++cursor;
-    }
+    // The cursor stays after what it was after.
+    const int cursor = int(TypedThreshold(QStringView(text).left(txtAlarm->cursorPosition())).size());
     txtAlarm->setText(kept);
     txtAlarm->setCursorPosition(cursor);
 }

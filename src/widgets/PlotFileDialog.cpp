@@ -3,6 +3,8 @@
 #include "platform/FileDialogFilter.h"
 #include "platform/Platform.h"
 
+#include <QFileInfo>
+
 namespace halvik {
 
 QString PlotFileDialog::Filter()
@@ -16,9 +18,14 @@ std::optional<QString> PlotFileDialog::SaveAs(Platform& platform, QWidget* paren
     request.filter = Filter();
     request.initialFileName = m_lastFileName;
     request.confirmOverwrite = true;
+    request.defaultSuffix = QStringLiteral("Rdx");
     std::optional<QString> chosen = platform.GetSaveFileName(parent, request);
-    if (chosen)
-        m_lastFileName = *chosen;
+    if (!chosen)
+        return chosen;
+    // A recording saved as "rec1" would not open as one from the desktop.
+    if (QFileInfo(*chosen).suffix().isEmpty())
+        *chosen += QStringLiteral(".Rdx");
+    m_lastFileName = *chosen;
     return chosen;
 }
 

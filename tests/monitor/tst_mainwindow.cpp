@@ -294,6 +294,30 @@ private slots:
         QCOMPARE(f.Row(1), QStringLiteral("2"));
     }
 
+    void aNameWithoutExtensionGetsRdx_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << "rec1" << "rec1.Rdx";
+        QTest::newRow("an extension of its own") << "rec1.txt" << "rec1.txt";
+        QTest::newRow("already .Rdx") << "rec1.Rdx" << "rec1.Rdx";
+    }
+    void aNameWithoutExtensionGetsRdx()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        GeigerFixture f;
+        f.Start();
+        f.Tick(3);
+        f.platform.saveFileAnswers = {f.platform.ProgramDirectory() + QLatin1Char('/') + typed};
+        f.w().cmdSaveAs_Click();
+        // The real dialog adds it before it asks about overwriting.
+        QCOMPARE(f.platform.saveFileRequests.back().defaultSuffix, QStringLiteral("Rdx"));
+        const QString path = f.platform.ProgramDirectory() + QLatin1Char('/') + saved;
+        QCOMPARE(f.s().FileName(), path);
+        QCOMPARE(ReadFile(path), f.TempFile());
+    }
+
     void saveAsCopiesAndNamesTheWindow()
     {
         GeigerFixture f;

@@ -249,19 +249,32 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("12.5"));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), QStringLiteral("12."));
+        // A comma is the decimal point of many a keyboard: it is taken as one.
         QTest::keyClicks(box, QStringLiteral(" .-,e"));
-        QCOMPARE(box->text(), QStringLiteral("12.."));
+        QCOMPARE(box->text(), QStringLiteral("12..."));
         QTest::keyClick(box, Qt::Key_Home);
         QTest::keyClick(box, Qt::Key_Delete);
-        QCOMPARE(box->text(), QStringLiteral("2.."));
+        QCOMPARE(box->text(), QStringLiteral("2..."));
 
         // Pasted text keeps its digits and points, the cursor after them.
         box->setText(QStringLiteral("19"));
         box->setCursorPosition(1);
         QApplication::clipboard()->setText(QStringLiteral("x5 0,0y"));
         box->paste();
-        QCOMPARE(box->text(), QStringLiteral("15009"));
-        QCOMPARE(box->cursorPosition(), 4);
+        QCOMPARE(box->text(), QStringLiteral("150.09"));
+        QCOMPARE(box->cursorPosition(), 5);
+    }
+
+    // "1,2" typed is an alarm at 1.2, not at 12; the file keeps ".".
+    void aCommaTypedIsTheDecimalPoint()
+    {
+        Open();
+        QLineEdit* box = Edit("txtAlarm");
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("1,2"));
+        QCOMPARE(box->text(), QStringLiteral("1.2"));
+        Button("cmdSave")->click();
+        QVERIFY(ReadSettingsFields(SettingsFilePath(m_platform->ProgramDirectory())).contains(QStringLiteral("1.2")));
     }
 
     void alarmButtonTwiceReturns()
