@@ -1,4 +1,5 @@
 #include "application/DesktopApp.h"
+#include "application/SingleInstance.h"
 #include "platform/real/RealPlatform.h"
 #include "shell/Artwork.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -31,12 +34,25 @@ int main(int argc, char* argv[])
                                  : QFileInfo(arguments.positionalArguments().constFirst()).absoluteFilePath();
 
     halvik::RealPlatform platform;
+    // One Halvik per program directory: a second one hands its file (or
+    // nothing) to the first and ends, having touched no file.
+    halvik::SingleInstance instance(platform.ProgramDirectory());
+    if (!instance.Acquire()) {
+        if (!instance.HandOver(plotFile))
+            std::fprintf(stderr, "halvik: Halvik is already running in %s but does not answer\n",
+                         qPrintable(QDir::toNativeSeparators(platform.ProgramDirectory())));
+        return 0;
+    }
+
     // The splash screen first; the main window a second later, and then the
     // viewer on the file, if one was named.
     // Readings go to an MQTT broker when publish.conf (shared with
     // halvik-logger) names one.
     halvik::DesktopApp desktop(platform, QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                                              .filePath(QStringLiteral("publish.conf")));
+    QObject::connect(&instance, &halvik::SingleInstance::OpenRequested, &desktop,
+                     &halvik::DesktopApp::OpenFromAnotherInstance);
+    QObject::connect(&instance, &halvik::SingleInstance::RaiseRequested, &desktop, &halvik::DesktopApp::BringToFront);
     desktop.Start(plotFile);
     return QApplication::exec();
 }

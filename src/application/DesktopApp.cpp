@@ -9,6 +9,8 @@
 #include "viewer/Reader.h"
 #include "widgets/WindowKit.h"
 
+#include <utility>
+
 namespace halvik {
 
 DesktopApp::DesktopApp(Platform& platform, QString publishConf, QObject* parent)
@@ -24,7 +26,13 @@ frmSplashScreen* DesktopApp::Start(const QString& plotFile)
 {
     auto* splash = new frmSplashScreen([this]() -> QWidget* { return CreateMainWindow(); });
     if (!plotFile.isEmpty())
-        connect(splash, &frmSplashScreen::MainWindowShown, this, [this, plotFile] { OpenPlotFile(plotFile); });
+        m_waitingFiles.prepend(plotFile);
+    connect(splash, &frmSplashScreen::MainWindowShown, this, [this] {
+        m_mainShown = true;
+        const QStringList waiting = std::exchange(m_waitingFiles, {});
+        for (const QString& file : waiting)
+            OpenPlotFile(file);
+    });
     splash->show();
     return splash;
 }
@@ -100,6 +108,34 @@ Reader* DesktopApp::OpenPlotFile(const QString& path)
         viewer->Load_Data();
     }
     return viewer;
+}
+
+void DesktopApp::OpenFromAnotherInstance(const QString& path)
+{
+    if (!m_mainShown || !m_main) {
+        if (!path.isEmpty())
+            m_waitingFiles.append(path);
+        return;
+    }
+    if (path.isEmpty()) {
+        BringToFront();
+        return;
+    }
+    if (Reader* viewer = OpenPlotFile(path)) {
+        viewer->showNormal();
+        viewer->raise();
+        viewer->activateWindow();
+    }
+}
+
+void DesktopApp::BringToFront()
+{
+    if (!m_main)
+        return;
+    if (m_main->isMinimized())
+        m_main->showNormal();
+    m_main->raise();
+    m_main->activateWindow();
 }
 
 frmSettings* DesktopApp::OpenSettings()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -51,6 +52,13 @@ public:
     // viewer opens on it (acquisition stops first, as for Viewer), loading
     // it once; an open viewer loads it as its Load command would.
     Reader* OpenPlotFile(const QString& path);
+    // A second Halvik started in the same program directory handed over a
+    // recording (or nothing): the viewer opens on it and comes to the front,
+    // or the main window does. Before the main window is shown, the request
+    // waits for it.
+    void OpenFromAnotherInstance(const QString& path);
+    void BringToFront();
+
     frmSettings* OpenSettings();
     frmAbout* OpenAbout();
 
@@ -78,6 +86,8 @@ private:
     QPointer<frmSettings> m_settings;
     QPointer<frmAbout> m_about;
     QString m_publishConf;
+    bool m_mainShown = false;
+    QStringList m_waitingFiles; // handed over before the main window was shown
     std::unique_ptr<SessionPublishing> m_publishing;
 };
 
