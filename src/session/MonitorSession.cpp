@@ -177,15 +177,7 @@ MonitorSession::TickResult MonitorSession::Tick()
                                                      .arg(result.silentSeconds));
         }
         result.silenceShown = m_silenceShown;
-        result.countsPerSecond = m_sampler.CurrentReading();
-        result.periodTotal = m_sampler.ShownTotal();
-        result.ticksLeft = m_sampler.ShownTicksLeft();
-        result.totalPoints = m_sampler.TotalPoints();
-        result.dose = m_shownDose;
-        result.doseText = m_shownDoseText;
-        result.alarm = m_alarmLit;
-        emit Ticked(result);
-        return result;
+        return Finish(result);
     }
     if (m_silenceShown) {
         m_silenceShown = false;
@@ -210,6 +202,11 @@ MonitorSession::TickResult MonitorSession::Tick()
             SetNotice(QStringLiteral("record"), {});
         }
     }
+    return Finish(result);
+}
+
+MonitorSession::TickResult MonitorSession::Finish(TickResult& result)
+{
     result.countsPerSecond = m_sampler.CurrentReading();
     result.periodTotal = m_sampler.ShownTotal();
     result.ticksLeft = m_sampler.ShownTicksLeft();

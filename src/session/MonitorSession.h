@@ -155,6 +155,8 @@ signals:
 private:
     [[nodiscard]] bool COMAvailable(std::int16_t portNumber);
     void ApplyMode(const TimeMode& mode);
+    // The tick's result completed with what is on show now, and announced.
+    TickResult Finish(TickResult& result);
     void RestartRecording();
     [[nodiscard]] Outcome RecordPoint(std::int64_t total);
     [[nodiscard]] Outcome StartRecordingAfresh();
