@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace halvik {
 
 FieldReader::FieldReader(QIODevice& device, qint64 blockSize)
     : m_device(device)
     , m_blockSize(std::max<qint64>(1, blockSize))
-    , m_buffer(std::make_unique_for_overwrite<char[]>(std::size_t(m_blockSize + kLookahead)))
+    , m_buffer(std::make_unique<char[]>(std::size_t(m_blockSize + kLookahead) + kSlack))
     , m_pos(m_buffer.get())
     , m_end(m_buffer.get())
 {
@@ -139,6 +143,42 @@ std::int64_t CountDelimiters(const char* first, const char* last)
 }
 
 } // namespace
+
+FieldReader::Window FieldReader::Scan(const char* p)
+{
+    std::uint64_t commas = 0;
+    std::uint64_t crs = 0;
+    std::uint64_t lfs = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto bits = [&](__m128i matches) {
+            return std::uint64_t(std::uint16_t(_mm_movemask_epi8(matches))) << (16 * i);
+        };
+        commas |= bits(_mm_cmpeq_epi8(bytes, comma));
+        crs |= bits(_mm_cmpeq_epi8(bytes, cr));
+        lfs |= bits(_mm_cmpeq_epi8(bytes, lf));
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        commas |= std::uint64_t(p[i] == ',') << i;
+        crs |= std::uint64_t(p[i] == '\r') << i;
+        lfs |= std::uint64_t(p[i] == '\n') << i;
+    }
+#endif
+    Window window;
+    window.ends = commas | crs | (lfs & ~(crs << 1));
+    window.crLf = crs & ((lfs >> 1) | (std::uint64_t(p[64] == '\n') << 63));
+    return window;
+}
+
+double FieldReader::ValueOfText(const char* first, const char* last)
+{
+    return FieldValue::Of(std::string_view(first, std::size_t(last - first)));
+}
 
 std::int64_t FieldReader::CountFields()
 {

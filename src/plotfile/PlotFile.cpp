@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <new>
-#include <stdexcept>
 #include <string>
 
 namespace halvik {
@@ -51,46 +50,33 @@ std::optional<PlotData> ReadPlotFile(const QString& path)
         return std::nullopt;
 
     PlotData data;
-    {
-        FieldReader counter(file);
-        const std::int64_t fields = counter.CountFields();
-        if (counter.ReadFailed())
-            return std::nullopt;
-        data.recordCount = RecordCountOf(fields);
-    }
-    if (data.recordCount == 0)
-        return data;
-
-    try {
-        data.values.reserve(std::size_t(data.recordCount));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        return std::nullopt;
-    }
-
-    // The second pass reads the same open file again from its start.
-    if (!file.seek(0))
-        return std::nullopt;
     FieldReader reader(file);
-    const auto header = reader.ReadField();
-    if (!header) {
-        data.endedEarly = true;
+    const std::optional<double> header = reader.ReadField();
+    std::int64_t fields = header ? 1 : 0;
+    if (header) {
+        try {
+            fields += reader.ReadPairs([&data](auto value) { data.values.push_back(value); });
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+    }
+    if (reader.ReadFailed())
+        return std::nullopt;
+
+    data.recordCount = RecordCountOf(fields);
+    if (data.recordCount == 0) {
+        data.values.clear();
         return data;
     }
     data.header = *header;
-    for (std::int64_t j = 0; j < data.recordCount; ++j) {
-        const auto value = reader.ReadField();
-        if (!value) {
-            data.endedEarly = true;
-            break;
-        }
-        data.values.push_back(*value);
-        if (!reader.SkipField()) {
-            data.endedEarly = true;
-            break;
-        }
-    }
+    // The values of F / 2 records were kept (F - 1 fields after the header,
+    // the first of each pair). With F odd that is N. With F even the last line
+    // holds a lone value: N rounded up takes it in, as a reading that then
+    // meets the end of the file does; N rounded down never reads it.
+    if (std::int64_t(data.values.size()) > data.recordCount)
+        data.values.pop_back();
+    else
+        data.endedEarly = fields % 2 == 0;
     return data;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "RecordValues.h"
 #include "common/Outcome.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace halvik {
 
@@ -25,18 +25,18 @@ namespace halvik {
 struct PlotData {
     std::int64_t recordCount = 0; // N
     double header = 0;            // the time mode as read (round it for the mode)
-    std::vector<double> values;   // the N values in file order (fewer when the file ends early)
-    // The reading pass met the end of the file before it had read all N values
-    // and doses. A file whose last line holds only a value gets here after that
-    // value (values then holds all N); a file cut shorter between the two passes
-    // gets here sooner. recordCount stays N either way.
+    RecordValues values;          // the N values in file order
+    // The file ended before the dose of the last record: its last line holds
+    // only a value, and N was rounded up to take it in (values holds all N).
     bool endedEarly = false;
 };
 
-// Counts the fields (F), takes N = (F - 1) / 2 rounded half to even, then reads
-// the header and N values, dropping the doses. header is 0 when N is 0.
-// nullopt when the file cannot be opened or read, or when N values cannot be
-// held in memory.
+// Takes the fields (F) of the file, N = (F - 1) / 2 rounded half to even, the
+// header and N values, dropping the doses; header is 0 when N is 0. It is
+// what counting the fields and then reading N records gives, in one pass over
+// the file: every record's value is kept as it comes, and the lone value of
+// a last line is dropped again when N rounds down. nullopt when the file
+// cannot be opened or read, or when its values cannot be held in memory.
 [[nodiscard]] std::optional<PlotData> ReadPlotFile(const QString& path);
 
 } // namespace halvik

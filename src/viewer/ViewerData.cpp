@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 namespace halvik {
 
@@ -38,6 +39,11 @@ constexpr int kEntryDecimals = 3;
 // Each entry is the sum of 60 inputs divided by 60, rounded to 3 decimals,
 // half to even. Inputs after the last whole group of 60 enter no entry; a
 // single entry over fewer than 60 inputs is still divided by 60.
+double AverageOf(double sum)
+{
+    return RoundHalfEven(sum / kPerEntry, kEntryDecimals);
+}
+
 std::vector<double> Averages(std::span<const double> inputs, std::size_t entries)
 {
     std::vector<double> result(entries);
@@ -45,8 +51,45 @@ std::vector<double> Averages(std::span<const double> inputs, std::size_t entries
         double sum = 0;
         for (std::size_t i = k * kPerEntry; i < std::min((k + 1) * kPerEntry, inputs.size()); ++i)
             sum += inputs[i];
-        result[k] = RoundHalfEven(sum / kPerEntry, kEntryDecimals);
+        result[k] = AverageOf(sum);
     }
+    return result;
+}
+
+// The minute series of the records as held. Whole values are summed as
+// integers: every partial sum of 60 of them is a whole number far below 2^53,
+// which a double holds exactly, so the integer sum is the very double that
+// adding them one by one as doubles gives, only sooner.
+std::vector<double> MinuteAverages(const RecordValues& records, std::size_t entries)
+{
+    constexpr std::size_t group = kPerEntry;
+    std::vector<double> result;
+    result.reserve(entries);
+    if (records.size() < group) {
+        double sum = 0;
+        for (const double value : records)
+            sum += value;
+        result.push_back(AverageOf(sum));
+        return result;
+    }
+    // A block holds whole groups of 60, so none straddles two blocks.
+    static_assert(RecordValues::kBlockSize % group == 0);
+    records.ForEachBlock([&](auto block) {
+        using Held = typename decltype(block)::value_type;
+        for (std::size_t first = 0; first + group <= block.size(); first += group) {
+            if constexpr (std::is_integral_v<Held>) {
+                std::uint64_t sum = 0;
+                for (std::size_t i = first; i < first + group; ++i)
+                    sum += block[i];
+                result.push_back(AverageOf(double(sum)));
+            } else {
+                double sum = 0;
+                for (std::size_t i = first; i < first + group; ++i)
+                    sum += block[i];
+                result.push_back(AverageOf(sum));
+            }
+        }
+    });
     return result;
 }
 
@@ -94,8 +137,8 @@ ViewerData::LoadOutcome ViewerData::LoadDataFile()
 
     LoadOutcome outcome;
     outcome.read = true;
-    // The values are taken over, not copied: a year of seconds is 250 MB.
-    std::vector<double> values = std::move(data->values);
+    // The values are taken over, not copied: a year of seconds is 63 MB.
+    RecordValues values = std::move(data->values);
     // A file whose last line holds only a value ends in the reading pass
     // after that value, which counts like any other; a file cut shorter while
     // it was read holds as many records as were read. Either way the series
@@ -105,7 +148,7 @@ ViewerData::LoadOutcome ViewerData::LoadDataFile()
     if (count == 0) {
         // No records: the titles and the series of the last load stay.
         m_numPoints = 0;
-        std::vector<double>().swap(m_recordPoints);
+        m_recordPoints.clear();
         SetPosition(m_position);
         return outcome;
     }
@@ -115,7 +158,7 @@ ViewerData::LoadOutcome ViewerData::LoadDataFile()
     std::vector<double> minutePoints;
     std::vector<double> hourPoints;
     try {
-        minutePoints = Averages(values, std::size_t(minutes));
+        minutePoints = MinuteAverages(values, std::size_t(minutes));
         hourPoints = Averages(minutePoints, std::size_t(hours));
     } catch (const std::bad_alloc&) {
         return {};
@@ -176,15 +219,15 @@ std::int32_t ViewerData::SliderMaximum() const
     return total > page ? total - page : total;
 }
 
-std::span<const double> ViewerData::SeriesOf(Series series) const
+ViewerData::SeriesView ViewerData::SeriesOf(Series series) const
 {
     switch (series) {
     case Series::Records:
-        return m_recordPoints;
+        return {&m_recordPoints, {}};
     case Series::Minutes:
-        return m_minutePoints;
+        return {nullptr, m_minutePoints};
     case Series::Hours:
-        return m_hourPoints;
+        return {nullptr, m_hourPoints};
     }
     return {};
 }
@@ -207,7 +250,7 @@ std::optional<ViewerData::Page> ViewerData::PageAt(std::int32_t position) const
     else
         page.span = IntegerText(start) + QLatin1Char('-') + IntegerText(maximum);
 
-    const std::span<const double> series = SeriesOf(RowOf(m_scale).series);
+    const SeriesView series = SeriesOf(RowOf(m_scale).series);
     const auto count = std::int64_t(series.size());
     const std::int64_t rows = std::min<std::int64_t>(count, pageSize);
     for (std::int64_t r = 0; r < rows && start + r < count; ++r)

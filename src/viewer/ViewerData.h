@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plotfile/RecordValues.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -40,8 +42,9 @@ public:
     void SetDataFile(const QString& path) { m_dataFile = path; }
 
     [[nodiscard]] std::int32_t NumPoints() const { return m_numPoints; }
-    // Entry i is record i + 1 of the file.
-    [[nodiscard]] std::span<const double> RecordPoints() const { return m_recordPoints; }
+    // Entry i is record i + 1 of the file; each reads back as the double the
+    // file gives, held as compactly as the recording allows.
+    [[nodiscard]] const RecordValues& RecordPoints() const { return m_recordPoints; }
     [[nodiscard]] std::int16_t FileTimeMode() const { return m_fileTimeMode; }
     [[nodiscard]] std::int32_t NumMinutes() const { return m_numMinutes; }
     [[nodiscard]] std::span<const double> MinutePoints() const { return m_minutePoints; }
@@ -114,11 +117,18 @@ public:
     [[nodiscard]] std::int32_t LastPosition(std::int32_t position) const;
 
 private:
-    [[nodiscard]] std::span<const double> SeriesOf(Series series) const;
+    // One series to page through: the records as held, or an average series.
+    struct SeriesView {
+        const RecordValues* records = nullptr;
+        std::span<const double> averages;
+        [[nodiscard]] std::size_t size() const { return records ? records->size() : averages.size(); }
+        [[nodiscard]] double operator[](std::size_t i) const { return records ? (*records)[i] : averages[i]; }
+    };
+    [[nodiscard]] SeriesView SeriesOf(Series series) const;
 
     QString m_dataFile;
     std::int32_t m_numPoints = 0;
-    std::vector<double> m_recordPoints;
+    RecordValues m_recordPoints;
     std::int16_t m_fileTimeMode = 0;
     std::int32_t m_numMinutes = 0;
     std::vector<double> m_minutePoints;

@@ -117,6 +117,11 @@ QList<double> ToList(const std::vector<double>& values)
     return QList<double>(values.begin(), values.end());
 }
 
+QList<double> ToList(const RecordValues& values)
+{
+    return QList<double>(values.begin(), values.end());
+}
+
 } // namespace
 
 // QCOMPARE takes doubles as equal within a relative 1e-12; these must be the same double.
@@ -149,6 +154,9 @@ private slots:
     void randomRecordsRoundTrip();
     void fieldsStraddlingBlocksReadTheSame();
     void arbitraryBytesReadAsTheModelSays();
+    void recordsAtEveryPlaceReadAsTheModelSays_data();
+    void recordsAtEveryPlaceReadAsTheModelSays();
+    void plausibleRecordsReadAsTheModelSays();
 
 private:
     QTemporaryDir m_dir;
@@ -210,6 +218,35 @@ void TestPlotFile::readFixture_data()
         << QByteArray("1\r\n37,2,") << qint64(1) << 1.0 << QList<double>{37} << false;
     QTest::newRow("header rounds later, read as written")
         << QByteArray("2.5\r\n1,1\r\n") << qint64(1) << 2.5 << QList<double>{1} << false;
+    // The reader works plain numbers out itself up to these lengths; the
+    // first ones past them are read by the full rule, to the same doubles.
+    QTest::newRow("8 digits, then 9")
+        << QByteArray("1\r\n99999999,1\r\n123456789,1\r\n") << qint64(2) << 1.0
+        << QList<double>{99999999, 123456789} << false;
+    QTest::newRow("2^53, 2^53 + 1, 19 and 20 digits")
+        << QByteArray("1\r\n9007199254740992,1\r\n9007199254740993,1\r\n1234567890123456789,1\r\n"
+                      "12345678901234567890,1\r\n")
+        << qint64(4) << 1.0
+        << QList<double>{9007199254740992.0, 9007199254740992.0, 1234567890123456789.0, 12345678901234567890.0}
+        << false;
+    QTest::newRow("leading zeros") << QByteArray("1\r\n00000000,1\r\n000000007,1\r\n") << qint64(2) << 1.0
+                                   << QList<double>{0, 7} << false;
+    QTest::newRow("signs on whole numbers")
+        << QByteArray("1\r\n+7,1\r\n-7,1\r\n-0,1\r\n+,1\r\n-,1\r\n") << qint64(5) << 1.0
+        << QList<double>{7, -7, 0, 0, 0} << false;
+    QTest::newRow("fractions at the edges")
+        << QByteArray("1\r\n.5,1\r\n-.25,1\r\n5.,1\r\n0.1234567890123456789,1\r\n") << qint64(4) << 1.0
+        << QList<double>{0.5, -0.25, 5, 0.1234567890123456789} << false;
+    QTest::newRow("exponents after digits")
+        << QByteArray("1\r\n1E3,1\r\n25e-2,1\r\n7D2,1\r\n3E,1\r\n") << qint64(4) << 1.0
+        << QList<double>{1000, 0.25, 700, 3} << false;
+    QTest::newRow("blanks inside numbers")
+        << QByteArray("1\r\n12 34,1\r\n5\t6,1\r\n1 .5,1\r\n") << qint64(3) << 1.0
+        << QList<double>{1234, 56, 1.5} << false;
+    QTest::newRow("a value cut by the end of the file")
+        << QByteArray("1\r\n37,2\r\n12345") << qint64(2) << 1.0 << QList<double>{37, 12345} << true;
+    QTest::newRow("a dose cut by the end of the file")
+        << QByteArray("1\r\n37,2\r\n12,3") << qint64(2) << 1.0 << QList<double>{37, 12} << false;
 }
 
 void TestPlotFile::readFixture()
@@ -271,6 +308,19 @@ void TestPlotFile::fieldValue_data()
         << (QByteArray("0.") + QByteArray(1000, '0') + QByteArray("5e1003")) << 500.0;
     QTest::newRow("long fraction rounds correctly")
         << (QByteArray("0.1") + QByteArray(900, '0') + QByteArray("1")) << 0.1;
+    QTest::newRow("one digit") << QByteArray("7") << 7.0;
+    QTest::newRow("8 digits") << QByteArray("99999999") << 99999999.0;
+    QTest::newRow("8 zeros") << QByteArray("00000000") << 0.0;
+    QTest::newRow("9 digits") << QByteArray("999999999") << 999999999.0;
+    QTest::newRow("2^53") << QByteArray("9007199254740992") << 9007199254740992.0;
+    QTest::newRow("2^53 + 1 rounds to even") << QByteArray("9007199254740993") << 9007199254740992.0;
+    QTest::newRow("19 digits") << QByteArray("9999999999999999999") << 9999999999999999999.0;
+    QTest::newRow("20 digits") << QByteArray("99999999999999999999") << 99999999999999999999.0;
+    QTest::newRow("19 digits after the point") << QByteArray(".9999999999999999999") << .9999999999999999999;
+    QTest::newRow("digits then a letter") << QByteArray("1234567x") << 1234567.0;
+    QTest::newRow("digits then a colon") << QByteArray("1234567:") << 1234567.0;
+    QTest::newRow("digits then a slash") << QByteArray("12/") << 12.0;
+    QTest::newRow("plus sign on digits") << QByteArray("+12345678") << 12345678.0;
 }
 
 void TestPlotFile::fieldValue()
@@ -291,6 +341,18 @@ void TestPlotFile::fieldValue()
     const auto read = reader.ReadField();
     QVERIFY(read);
     COMPARE_EXACTLY(*read, FieldValue::Of(std::string_view(text.constData(), std::size_t(text.size()))));
+
+    // And as the first of a pair with a long second field behind it, so that
+    // the pair reader finds the field within its window.
+    QByteArray pair = text + QByteArray(100, '9') + ",";
+    QBuffer pairBuffer(&pair);
+    QVERIFY(pairBuffer.open(QIODevice::ReadOnly));
+    FieldReader pairReader(pairBuffer);
+    std::vector<double> taken;
+    const std::int64_t fields = pairReader.ReadPairs([&](auto v) { taken.push_back(double(v)); });
+    QCOMPARE(fields, std::int64_t(2));
+    QCOMPARE(taken.size(), std::size_t(1));
+    COMPARE_EXACTLY(taken[0], FieldValue::Of(std::string_view(text.constData(), std::size_t(text.size()))));
 }
 
 void TestPlotFile::unopenableFileReadsAsNothing()
@@ -557,6 +619,119 @@ void TestPlotFile::arbitraryBytesReadAsTheModelSays()
     const QString path = m_dir.filePath(QStringLiteral("random.Rdx"));
     for (int round = 0; round < 300; ++round) {
         std::string text = RandomText(random, round % 50 == 49 ? 3'000'000 : 400);
+        QVERIFY(WriteAll(path, QByteArray(text.data(), qsizetype(text.size()))));
+        const auto data = ReadPlotFile(path);
+        QVERIFY(data);
+        const ModelPlot model = ModelRead(text);
+        QCOMPARE(data->recordCount, model.recordCount);
+        COMPARE_EXACTLY(data->header, model.header);
+        QCOMPARE(ToList(data->values), ToList(model.values));
+        QCOMPARE(data->endedEarly, model.endedEarly);
+    }
+}
+
+// Record lines of every kind the reader meets, shifted through every place
+// of its 64-byte windows and its line ends, read as the model says: each
+// value is the full rule's, and the record count and the early end follow
+// the fields. Records are separated by '|' in the rows.
+void TestPlotFile::recordsAtEveryPlaceReadAsTheModelSays_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::newRow("counts") << QByteArray("37,1.924|1,.052|0,0|25,1.3|65535,3407.82|4294967296,1");
+    QTest::newRow("longest digit runs")
+        << QByteArray("99999999,1|123456789,1|9007199254740992,1|9007199254740993,1|1234567890123456789,1|"
+                      "12345678901234567890,1");
+    QTest::newRow("leading zeros") << QByteArray("00000000,1|000000007,1|0000000000000000000000000001,1");
+    QTest::newRow("signs") << QByteArray("+7,1|-7,1|-0,1|+,1|-,1|+.5,1|--5,1|-12345678,1");
+    QTest::newRow("fractions") << QByteArray(".5,1|-.25,1|5.,1|0.1234567890123456789,1|1.2.3,1|.,1");
+    QTest::newRow("exponents") << QByteArray("1E3,1|2.5e-1,-1|7D2,1|3E,1|1e400,1|-1e-400,1|12345678e1,1");
+    QTest::newRow("blanks inside numbers") << QByteArray("12 34,1|5\t6,1|1 .5,1| 7,1|\t8, 9|12345 678,1");
+    QTest::newRow("quotes") << QByteArray("\"3,9\",1|\"\",2|  \"4\"x,3|5,\"6,7\"|8\"9,1");
+    QTest::newRow("empty fields") << QByteArray(",|,,|7,,|,5");
+    QTest::newRow("hexadecimal and words") << QByteArray("&HFF,1|&O17,1|abc,1|12abc,1|1234567:,1");
+    QTest::newRow("a long value") << (QByteArray("1") + QByteArray(99, '0') + ",1|" + QByteArray(70, '7') + ",2");
+    QTest::newRow("a long dose") << (QByteArray("5,") + QByteArray(130, '1') + "|6,1");
+    QTest::newRow("a lone last value") << QByteArray("5,1|12345");
+}
+
+void TestPlotFile::recordsAtEveryPlaceReadAsTheModelSays()
+{
+    QFETCH(QByteArray, records);
+    const QString path = m_dir.filePath(QStringLiteral("placed.Rdx"));
+    for (const QByteArray& lineEnd : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        QByteArray body = records;
+        body.replace('|', lineEnd);
+        for (int shift = 0; shift <= 70; ++shift) {
+            for (const bool lastLineEnd : {true, false}) {
+                // A first record whose value is `shift` zeros moves the rest
+                // through the windows; the lines repeat so that they meet the
+                // windows' ends at many places.
+                QByteArray text = "1" + lineEnd + QByteArray(shift, '0') + ",1" + lineEnd;
+                for (int i = 0; i < 6; ++i)
+                    text += body + lineEnd;
+                text += body;
+                if (lastLineEnd)
+                    text += lineEnd;
+                // A new file each time: truncating one makes some file systems
+                // flush it to the disk first.
+                QFile::remove(path);
+                QVERIFY(WriteAll(path, text));
+                const auto data = ReadPlotFile(path);
+                QVERIFY(data);
+                const ModelPlot model = ModelRead(text.toStdString());
+                const QByteArray where = text.toPercentEncoding();
+                QVERIFY2(data->recordCount == model.recordCount, where.constData());
+                QVERIFY2(data->header == model.header, where.constData());
+                QVERIFY2(ToList(data->values) == ToList(model.values), where.constData());
+                QVERIFY2(data->endedEarly == model.endedEarly, where.constData());
+            }
+        }
+    }
+}
+
+// Files of records such as counters and hand edits write, large enough to
+// fill the reader's blocks many times over, read as the model says.
+void TestPlotFile::plausibleRecordsReadAsTheModelSays()
+{
+    std::mt19937 random(2024);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += char('0' + pick(10));
+        return text;
+    };
+    const auto field = [&]() -> std::string {
+        switch (pick(20)) {
+        case 0:
+            return "-" + digits(1 + pick(9));
+        case 1:
+            return digits(pick(4)) + "." + digits(pick(5));
+        case 2:
+            return digits(1 + pick(3)) + "E" + (pick(2) ? "-" : "") + digits(1 + pick(3));
+        case 3:
+            return digits(1 + pick(3)) + " " + digits(1 + pick(3));
+        case 4:
+            return "\"" + digits(pick(3)) + "," + digits(pick(3)) + "\"";
+        case 5:
+            return std::string();
+        case 6:
+            return digits(9 + pick(12));
+        case 7:
+            return " " + digits(1 + pick(3));
+        default:
+            return digits(1 + pick(pick(2) ? 3 : 8)); // mostly counts
+        }
+    };
+    const std::string lineEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", ","};
+    const QString path = m_dir.filePath(QStringLiteral("plausible.Rdx"));
+    for (int round = 0; round < 24; ++round) {
+        const int records = round % 6 == 5 ? 200'000 : 300 + pick(3000);
+        std::string text = std::to_string(1 + pick(4)) + "\r\n";
+        for (int i = 0; i < records; ++i)
+            text += field() + "," + field() + lineEnds[pick(6)];
+        if (pick(2))
+            text += field(); // a lone last value, or a line without its end
         QVERIFY(WriteAll(path, QByteArray(text.data(), qsizetype(text.size()))));
         const auto data = ReadPlotFile(path);
         QVERIFY(data);

@@ -3,12 +3,16 @@
 // odd load leaves behind.
 
 #include "RecordingFiles.h"
+#include "common/NumberText.h"
 #include "viewer/ViewerData.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 
 using namespace halvik;
 using namespace halvik::testing;
@@ -18,6 +22,44 @@ namespace {
 QList<double> ToList(std::span<const double> values)
 {
     return QList<double>(values.begin(), values.end());
+}
+
+QList<double> ToList(const RecordValues& values)
+{
+    return QList<double>(values.begin(), values.end());
+}
+
+// The same double, bit for bit.
+bool Same(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The averages as plain doubles, one value after the other: each entry the
+// sum of its 60 inputs (all there are when fewer) divided by 60, rounded to
+// 3 decimals half to even.
+QList<double> DoubleAverages(const QList<double>& inputs, qsizetype entries)
+{
+    QList<double> result;
+    for (qsizetype k = 0; k < entries; ++k) {
+        double sum = 0;
+        for (qsizetype i = 60 * k; i < std::min(60 * k + 60, inputs.size()); ++i)
+            sum += inputs[i];
+        result << RoundHalfEven(sum / 60, 3);
+    }
+    return result;
+}
+
+// n values drawn by `draw` from a generator seeded by n, so rows differ.
+template <typename F>
+QList<double> Drawn(int n, F draw)
+{
+    std::mt19937_64 random{std::uint64_t(n)};
+    QList<double> values;
+    values.reserve(n);
+    for (int i = 0; i < n; ++i)
+        values << draw(random, i);
+    return values;
 }
 
 } // namespace
@@ -112,6 +154,69 @@ private slots:
         QCOMPARE(qsizetype(data.HourPoints().size()), hours);
         QCOMPARE(int(data.ScalesAfterLoad().back()), openingScale);
         QCOMPARE(int(data.ScalesAfterLoad().front()), int(ViewerData::Scale::X1));
+    }
+
+    // However compactly the records are held, the records, the minute and
+    // hour series and so every number shown are the doubles that holding
+    // every value as a double and adding them one after the other gives.
+    void seriesEqualTheDoublePath_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("width"); // how the records are held
+
+        const int u16 = int(RecordValues::Width::U16), u32 = int(RecordValues::Width::U32),
+                  wide = int(RecordValues::Width::Double);
+        const int block = int(RecordValues::kBlockSize);
+        QTest::newRow("59 counts") << Values(59, [](int i) { return double(i % 7); }) << u16;
+        QTest::newRow("60 numbered") << Numbered(60) << u16;
+        QTest::newRow("7200 numbered") << Numbered(7200) << u16;
+        QTest::newRow("a day of a counter and a minute more")
+            << Drawn(86460 + 61, [](auto& r, int) { return double(std::poisson_distribution<int>(25)(r)); }) << u16;
+        QTest::newRow("readings over all 16 bits")
+            << Drawn(7260, [](auto& r, int) { return double(std::uniform_int_distribution<int>(0, 65535)(r)); })
+            << u16;
+        QTest::newRow("past a block, one above 16 bits at its end")
+            << Drawn(block + 3661, [block](auto& r, int i) {
+                   return i == block - 1 ? 65536.0 : double(std::uniform_int_distribution<int>(60000, 65535)(r));
+               })
+            << u32;
+        // 60 of them add up far beyond 32 bits.
+        QTest::newRow("totals just below 2^32")
+            << Drawn(3661, [](auto& r, int) {
+                   return double(std::uniform_int_distribution<std::uint32_t>(4'000'000'000u, 4'294'967'295u)(r));
+               })
+            << u32;
+        QTest::newRow("day totals above 32 bits")
+            << Drawn(3661, [](auto& r, int) { return double(std::uniform_int_distribution<std::int64_t>(0, std::int64_t(1) << 40)(r)); })
+            << wide;
+        QTest::newRow("three-decimal values")
+            << Drawn(3661, [](auto& r, int) { return std::uniform_int_distribution<int>(0, 99999)(r) / 1000.0; }) << wide;
+        QTest::newRow("negative and whole")
+            << Drawn(3661, [](auto& r, int) { return double(std::uniform_int_distribution<int>(-500, 500)(r)); }) << wide;
+        QTest::newRow("largest doubles: the sums overflow")
+            << Values(7200, [](int i) { return i % 2 ? std::numeric_limits<double>::max() : 1e300; }) << wide;
+    }
+
+    void seriesEqualTheDoublePath()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, width);
+
+        ViewerData data;
+        QVERIFY(Load(data, "double.Rdx", RecordingText(1, values)).read);
+        QCOMPARE(int(data.RecordPoints().Held()), width);
+        const QList<double> minutes = DoubleAverages(values, std::max<qsizetype>(values.size() / 60, 1));
+        const QList<double> hours = DoubleAverages(minutes, minutes.size() / 60);
+
+        QCOMPARE(data.NumPoints(), values.size());
+        QCOMPARE(data.NumMinutes(), minutes.size());
+        QCOMPARE(data.NumHours(), hours.size());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            QVERIFY2(Same(data.RecordPoints()[std::size_t(i)], values[i]), qPrintable(QString::number(i)));
+        for (qsizetype k = 0; k < minutes.size(); ++k)
+            QVERIFY2(Same(data.MinutePoints()[std::size_t(k)], minutes[k]), qPrintable(QString::number(k)));
+        for (qsizetype l = 0; l < hours.size(); ++l)
+            QVERIFY2(Same(data.HourPoints()[std::size_t(l)], hours[l]), qPrintable(QString::number(l)));
     }
 
     void timeModeTitles_data()
