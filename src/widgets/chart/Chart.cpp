@@ -3,6 +3,8 @@
 #include "ChartLayout.h"
 #include "ChartPainter.h"
 
+#include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -34,7 +36,12 @@ SeriesPainter PainterFor(Chart::Type type)
 
 } // namespace
 
-Chart::Chart(QWidget* parent) : QWidget(parent) {}
+Chart::Chart(QWidget* parent) : QWidget(parent)
+{
+    // A filled backdrop covers every pixel: nothing behind the chart needs
+    // painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_style.backdropFill);
+}
 
 // --- values ---------------------------------------------------------------
 
@@ -43,14 +50,14 @@ void Chart::SetChartType(Type type)
     if (type == m_type)
         return;
     m_type = type;
-    Changed();
+    BackdropChanged();
 }
 
 void Chart::SetRowCount(int rows)
 {
     if (!m_data.SetRowCount(rows))
         return;
-    Changed();
+    BackdropChanged();
     emit DataChanged();
 }
 
@@ -85,7 +92,7 @@ void Chart::SetTitleText(const QString& text)
     if (text == m_style.title)
         return;
     m_style.title = text;
-    Changed();
+    BackdropChanged();
 }
 
 void Chart::SetTitleFont(const QString& face, int pointSize, bool bold)
@@ -102,7 +109,7 @@ void Chart::SetTitleFont(const QString& face, int pointSize, bool bold)
     if (font == m_style.titleFont)
         return;
     m_style.titleFont = font;
-    Changed();
+    BackdropChanged();
 }
 
 void Chart::SetAxisTitle(Axis axis, const QString& text, bool visible)
@@ -112,7 +119,7 @@ void Chart::SetAxisTitle(Axis axis, const QString& text, bool visible)
         return;
     settings.title = text;
     settings.titleVisible = visible;
-    Changed();
+    BackdropChanged();
 }
 
 QString Chart::AxisTitle(Axis axis) const
@@ -136,7 +143,7 @@ void Chart::SetAxisTitleFont(Axis axis, const QString& face, int pointSize)
     if (font == settings.titleFont)
         return;
     settings.titleFont = font;
-    Changed();
+    BackdropChanged();
 }
 
 QFont Chart::AxisTitleFont(Axis axis) const
@@ -163,7 +170,7 @@ void Chart::SetValueScale(Axis axis, bool automatic, double minimum, double maxi
     settings.minimum = minimum;
     settings.maximum = maximum;
     settings.divisions = divisions;
-    Changed();
+    BackdropChanged();
 }
 
 bool Chart::ValueScaleAutomatic(Axis axis) const
@@ -233,7 +240,10 @@ void Chart::SetColor(ColorPart part, int red, int green, int blue, Axis axis)
     if (target == nullptr || *target == color)
         return;
     *target = color;
-    Changed();
+    if (part == ColorPart::Series)
+        Changed();
+    else
+        BackdropChanged();
 }
 
 void Chart::SetColor(ColorPart part, ChartColor color, Axis axis)
@@ -262,13 +272,20 @@ void Chart::SetBackdropFill(bool on)
     if (on == m_style.backdropFill)
         return;
     m_style.backdropFill = on;
-    Changed();
+    setAttribute(Qt::WA_OpaquePaintEvent, on);
+    BackdropChanged();
 }
 
 // Repaint only on a real change: the window answers every paint by setting
 // the dose axis again, and an unconditional update would paint forever.
 void Chart::Changed()
 {
+    update();
+}
+
+void Chart::BackdropChanged()
+{
+    m_backdrop.stale = true;
     update();
 }
 
@@ -304,9 +321,55 @@ void Chart::paintEvent(QPaintEvent* /*event*/)
 {
     {
         QPainter painter(this);
-        Draw(painter, size());
+        if (painter.worldTransform().type() > QTransform::TxTranslate) {
+            // A picture would blur when scaled: a scaled render gets lines.
+            Draw(painter, size());
+        } else {
+            // The device is the backing store, or the picture that render()
+            // or grab() paints into, each with its own pixel ratio.
+            const ChartLayout& layout = CurrentBackdrop(painter.paintEngine()->paintDevice()->devicePixelRatio());
+            painter.drawPixmap(0, 0, m_backdrop.picture);
+            PaintSeries(painter, layout, m_style, m_data, PainterFor(m_type));
+        }
     }
     emit PaintFinished();
+}
+
+void Chart::changeEvent(QEvent* event)
+{
+    // The widget's font is the font of the axis labels.
+    if (event->type() == QEvent::FontChange)
+        BackdropChanged();
+    QWidget::changeEvent(event);
+}
+
+const ChartLayout& Chart::CurrentBackdrop(qreal ratio)
+{
+    const QSize now = size();
+    // The value ranges are compared rather than watched: an automatic axis
+    // moves with the values, and most new values leave it where it was.
+    const ChartScale::Range primary = ValueRange(Axis::Primary);
+    const ChartScale::Range secondary = ValueRange(Axis::Secondary);
+    Backdrop& b = m_backdrop;
+    if (!b.stale && b.size == now && b.ratio == ratio && b.primary == primary && b.secondary == secondary)
+        return b.layout;
+
+    b.layout = MakeLayout(now);
+    b.picture = QPixmap(now * ratio);
+    b.picture.setDevicePixelRatio(ratio);
+    // Unfilled, the chart shows what is behind it around the plot.
+    b.picture.fill(m_style.backdropFill ? m_style.backdropColor : QColor(Qt::transparent));
+    {
+        QPainter painter(&b.picture);
+        PaintBackdrop(painter, now, b.layout, m_style);
+    }
+    b.stale = false;
+    b.size = now;
+    b.ratio = ratio;
+    b.primary = primary;
+    b.secondary = secondary;
+    ++m_backdropDraws;
+    return b.layout;
 }
 
 ChartLayout Chart::MakeLayout(QSize size) const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ChartData.h"
+#include "ChartLayout.h"
 #include "ChartStyle.h"
 #include "common/ColorValue.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -18,11 +20,16 @@ class QPainter;
 
 namespace halvik {
 
-class ChartLayout;
-
 // The chart of both windows: one series over numbered rows, a category axis
 // along the bottom, a count axis on the left and a dose axis on the right.
 // Values are texts; "" is an empty point that is not drawn.
+//
+// On the screen the chart keeps its backdrop (all but the series and the
+// axis lines) as a picture and paints only the series over it, so a new
+// point costs little. The picture is drawn afresh when anything on it
+// changes: the size, the pixel ratio, the type, a title, a font, a colour
+// other than the series', the backdrop fill, the rows, or the range of a
+// value axis (an automatic one moves with the values).
 class Chart : public QWidget {
     Q_OBJECT
 
@@ -86,6 +93,9 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
+    // How many times the backdrop picture has been drawn.
+    [[nodiscard]] int BackdropDraws() const { return m_backdropDraws; }
+
 signals:
     // After any value change, once the automatic axis has taken its new scale.
     void DataChanged();
@@ -94,19 +104,38 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     [[nodiscard]] ChartStyle::AxisSettings& Settings(Axis axis);
     [[nodiscard]] const ChartStyle::AxisSettings& Settings(Axis axis) const;
     [[nodiscard]] ChartScale::Range ValueRange(Axis axis) const;
+    // A value changed: the series is painted again.
     void Changed();
+    // Something on the backdrop changed: it is drawn again too.
+    void BackdropChanged();
 
     [[nodiscard]] ChartLayout MakeLayout(QSize size) const;
     void Draw(QPainter& painter, QSize size) const;
+    // The layout of the backdrop picture for painting at `ratio` device
+    // pixels per pixel, the picture drawn afresh first when it is out of date.
+    const ChartLayout& CurrentBackdrop(qreal ratio);
 
     Type m_type = Type::Line2D;
     ChartData m_data;
     ChartStyle m_style;
+
+    struct Backdrop {
+        bool stale = true;
+        QSize size;
+        qreal ratio = 0.0;
+        ChartScale::Range primary;
+        ChartScale::Range secondary;
+        ChartLayout layout;
+        QPixmap picture;
+    };
+    Backdrop m_backdrop;
+    int m_backdropDraws = 0;
 };
 
 } // namespace halvik

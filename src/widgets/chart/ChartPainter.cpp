@@ -118,11 +118,16 @@ void PaintGrid(QPainter& painter, const ChartLayout& layout, const ChartStyle& s
     painter.restore();
 }
 
+// The axes are drawn in two parts: their lines and tick marks over the
+// series, which may touch them with its first and last points or its
+// baseline, and their labels with the backdrop, clear of the series.
+enum class AxisPart { Lines, Labels };
+
 // A value axis: the count axis on the front left edge, the dose axis on the
 // right edge of the back wall (the front one in 2-D), labels outside.
 enum class Side { Left, Right };
 
-void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, Side side)
+void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, Side side, AxisPart part)
 {
     using L = ChartLayout;
     const bool left = side == Side::Left;
@@ -133,18 +138,21 @@ void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartSty
     const double lift = left ? 0.0 : layout.depth.y();
     const double lineX = left ? Crisp(p.left()) - 0.5 : Crisp(p.right() + layout.depth.x());
     const double outerX = left ? lineX - L::kTick : lineX + L::kTick;
-    const QColor text = style.TextColor();
-    const QFontMetricsF metrics(layout.labelFont);
 
-    painter.setPen(QPen(axis.lineColor, 1.0));
-    painter.drawLine(QPointF(lineX, p.top() + lift), QPointF(lineX, p.bottom() + lift));
-    for (qsizetype i = 0; i < ticks.size(); ++i) {
-        const double y = Crisp(layout.Y(range, ticks[i].value) + lift);
+    if (part == AxisPart::Lines) {
         painter.setPen(QPen(axis.lineColor, 1.0));
-        painter.drawLine(QPointF(std::min(lineX, outerX), y), QPointF(std::max(lineX, outerX), y));
-        if (i % layout.valueLabelEvery != 0)
-            continue;
-        painter.setPen(text);
+        painter.drawLine(QPointF(lineX, p.top() + lift), QPointF(lineX, p.bottom() + lift));
+        for (const auto& tick : ticks) {
+            const double y = Crisp(layout.Y(range, tick.value) + lift);
+            painter.drawLine(QPointF(std::min(lineX, outerX), y), QPointF(std::max(lineX, outerX), y));
+        }
+        return;
+    }
+
+    const QFontMetricsF metrics(layout.labelFont);
+    painter.setPen(style.TextColor());
+    for (qsizetype i = 0; i < ticks.size(); i += layout.valueLabelEvery) {
+        const double y = Crisp(layout.Y(range, ticks[i].value) + lift);
         if (left) {
             const QRectF box(0.0, y - metrics.height() / 2, outerX - L::kLabelGap, metrics.height());
             painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, ticks[i].text);
@@ -156,14 +164,17 @@ void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartSty
 }
 
 // The category axis: the front bottom edge, numbered by row.
-void PaintCategoryAxis(QPainter& painter, const ChartLayout& layout, const ChartStyle& style)
+void PaintCategoryAxis(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, AxisPart part)
 {
     const QRectF& p = layout.plot;
     const QFontMetricsF metrics(layout.labelFont);
-    const QColor text = style.TextColor();
-    painter.setPen(QPen(style.category.lineColor, 1.0));
     const double bottomY = Crisp(p.bottom());
-    painter.drawLine(QPointF(p.left(), bottomY), QPointF(p.right(), bottomY));
+    if (part == AxisPart::Lines) {
+        painter.setPen(QPen(style.category.lineColor, 1.0));
+        painter.drawLine(QPointF(p.left(), bottomY), QPointF(p.right(), bottomY));
+    } else {
+        painter.setPen(style.TextColor());
+    }
     double lastRight = -1e9;
     for (int row = 1; row <= layout.rows; ++row) {
         if (!ChartScale::CategoryRowLabelled(row, layout.labelEvery))
@@ -175,21 +186,21 @@ void PaintCategoryAxis(QPainter& painter, const ChartLayout& layout, const Chart
         if (box.left() < lastRight + 4)
             continue; // a wide label next to row 1
         lastRight = box.right();
-        painter.setPen(QPen(style.category.lineColor, 1.0));
-        painter.drawLine(QPointF(x, bottomY), QPointF(x, bottomY + ChartLayout::kTick));
-        painter.setPen(text);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
+        if (part == AxisPart::Lines)
+            painter.drawLine(QPointF(x, bottomY), QPointF(x, bottomY + ChartLayout::kTick));
+        else
+            painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
     }
 }
 
-void PaintAxes(QPainter& painter, const ChartLayout& layout, const ChartStyle& style)
+void PaintAxes(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, AxisPart part)
 {
     painter.save();
     painter.setFont(layout.labelFont);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    PaintValueAxis(painter, layout, style, Side::Left);
-    PaintValueAxis(painter, layout, style, Side::Right);
-    PaintCategoryAxis(painter, layout, style);
+    PaintValueAxis(painter, layout, style, Side::Left, part);
+    PaintValueAxis(painter, layout, style, Side::Right, part);
+    PaintCategoryAxis(painter, layout, style, part);
     painter.restore();
 }
 
@@ -240,8 +251,7 @@ void PaintTitles(QPainter& painter, const ChartLayout& layout, const ChartStyle&
 
 } // namespace
 
-void PaintChart(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style,
-                const ChartData& data, SeriesPainter series)
+void PaintBackdrop(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -251,12 +261,28 @@ void PaintChart(QPainter& painter, QSize size, const ChartLayout& layout, const 
     if (layout.drawable) {
         PaintWalls(painter, layout, style);
         PaintGrid(painter, layout, style);
-        painter.save();
-        series(painter, layout, data, style.seriesColor);
-        painter.restore();
-        PaintAxes(painter, layout, style);
+        PaintAxes(painter, layout, style, AxisPart::Labels);
     }
     PaintTitles(painter, layout, style);
+}
+
+void PaintSeries(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, const ChartData& data,
+                 SeriesPainter series)
+{
+    if (!layout.drawable)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    series(painter, layout, data, style.seriesColor);
+    painter.restore();
+    PaintAxes(painter, layout, style, AxisPart::Lines);
+}
+
+void PaintChart(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style,
+                const ChartData& data, SeriesPainter series)
+{
+    PaintBackdrop(painter, size, layout, style);
+    PaintSeries(painter, layout, style, data, series);
 }
 
 } // namespace halvik

@@ -13,6 +13,8 @@ namespace ChartScale {
 struct Range {
     double minimum = 0.0;
     double maximum = 1.0;
+
+    friend bool operator==(const Range&, const Range&) = default;
 };
 
 // One mark on a value axis: where it sits and what its label reads.
