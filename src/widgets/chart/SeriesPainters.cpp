@@ -5,7 +5,6 @@
 #include "ChartStyle.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -38,26 +37,37 @@ void PaintLine2D(QPainter& painter, const ChartLayout& layout, const ChartData& 
 {
     // Room for the point markers that sit on the ends of the axis.
     painter.setClipRect(layout.plot.adjusted(-5, -5, 5, 5));
-    QPainterPath path;
-    bool open = false;
     QVector<QPointF> points;
+    points.reserve(data.RowCount());
+    // Where each unbroken run of points ends in `points`.
+    QVector<qsizetype> runEnds;
     for (int row = 1; row <= data.RowCount(); ++row) {
         const auto number = data.Number(row);
         if (!number) {
-            open = false; // an empty point breaks the line
+            // An empty point breaks the line.
+            if (runEnds.isEmpty() ? !points.isEmpty() : runEnds.back() != points.size())
+                runEnds.append(points.size());
             continue;
         }
-        const QPointF point(layout.X(row), layout.Y(layout.primary, *number));
-        if (open)
-            path.lineTo(point);
-        else
-            path.moveTo(point);
-        open = true;
-        points.append(point);
+        points.append(QPointF(layout.X(row), layout.Y(layout.primary, *number)));
     }
+    if (runEnds.isEmpty() ? !points.isEmpty() : runEnds.back() != points.size())
+        runEnds.append(points.size());
+
+    // Each run goes out in pieces of a few segments that share their end
+    // points. The antialiased fill of one long stroke overflows the raster
+    // engine's working memory, which then starts over on ever narrower bands
+    // of the picture and costs five times as much; where two pieces meet,
+    // both draw the round join, a shade more opaque at its rim.
+    constexpr qsizetype kPiece = 3; // segments
     painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    qsizetype start = 0;
+    for (const qsizetype end : runEnds) {
+        for (qsizetype first = start; first + 1 < end; first += kPiece)
+            painter.drawPolyline(points.constData() + first, int(std::min(kPiece + 1, end - first)));
+        start = end;
+    }
 
     const double radius = std::clamp(layout.slot * 0.3, 2.5, 4.0);
     painter.setPen(Qt::NoPen);
@@ -146,18 +156,24 @@ void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& d
     const double base = layout.Baseline(layout.primary);
     const QColor top = ChartStyle::Blend(color, Qt::white, 0.4);
     const QColor side = ChartStyle::Blend(color, Qt::black, 0.35);
-    // Left to right: each box hides the right face of the one before it.
+    QVector<QRectF> faces;
+    faces.reserve(data.RowCount());
     for (int row = 1; row <= data.RowCount(); ++row) {
-        const auto number = data.Number(row);
-        if (!number)
-            continue;
-        const QRectF face = BarFace(layout, row, *number, base);
+        if (const auto number = data.Number(row))
+            faces.append(BarFace(layout, row, *number, base));
+    }
+
+    // Two passes, so the render hint changes once and not twice a bar: under
+    // a clip path each change clips afresh. The order of the boxes still
+    // holds, left to right, each hiding the right face of the one before it:
+    // a box's lit faces lie right of every front face before it, and its
+    // own front face and those after it are drawn in the second pass.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const QRectF& face : faces) {
         const double left = face.left();
         const double right = face.right();
         const double upper = face.top();
         const double lower = face.bottom();
-
-        painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(side, 1.0));
         painter.setBrush(side);
         painter.drawPolygon(QPolygonF{QPointF(right, upper), QPointF(right, upper) + d, QPointF(right, lower) + d,
@@ -166,9 +182,11 @@ void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& d
         painter.setBrush(top);
         painter.drawPolygon(QPolygonF{QPointF(left, upper), QPointF(right, upper), QPointF(right, upper) + d,
                                       QPointF(left, upper) + d});
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        if (lower > upper)
-            painter.fillRect(QRectF(QPointF(left, upper), QPointF(right, lower)), color);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const QRectF& face : faces) {
+        if (face.height() > 0.0)
+            painter.fillRect(face, color);
     }
 }
 
