@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvik {
 
@@ -100,6 +101,20 @@ ChartLayout ChartLayout::Compute(QSize size, const ChartStyle& style, const QFon
         const double room = labels.horizontalAdvance(IntegerText(rows)) + 8.0;
         layout.labelEvery = ChartScale::CategoryLabelEvery(rows, layout.slot, room);
         layout.gridEvery = ChartScale::GridEvery(layout.labelEvery, layout.slot, rows, kGridGap);
+    }
+
+    double lastRight = -1e9;
+    for (int row = 1; row <= rows; ++row) {
+        if (!ChartScale::CategoryRowLabelled(row, layout.labelEvery))
+            continue;
+        const double x = std::floor(layout.X(row)) + 0.5;
+        QString text = IntegerText(row);
+        const double textWidth = labels.horizontalAdvance(text);
+        const QRectF box(x - textWidth / 2 - 2, layout.categoryLabelTop, textWidth + 4, labels.height());
+        if (box.left() < lastRight + 4)
+            continue; // a wide label next to row 1
+        lastRight = box.right();
+        layout.categoryLabels.append({x, box, std::move(text)});
     }
     return layout;
 }

@@ -46,6 +46,15 @@ public:
     int gridEvery = 1;       // rows between vertical grid lines, a multiple of labelEvery
     int valueLabelEvery = 1; // value ticks between labels on a short plot
 
+    // A labelled row of the category axis: its tick mark on the pixel
+    // centre `x`, its label in `box`.
+    struct CategoryLabel {
+        double x = 0.0;
+        QRectF box;
+        QString text;
+    };
+    QVector<CategoryLabel> categoryLabels;
+
     [[nodiscard]] bool ThreeD() const { return depth != QPointF(); }
     // Centre of a row's slot.
     [[nodiscard]] double X(int row) const { return plot.left() + (row - 0.5) * slot; }

@@ -167,30 +167,17 @@ void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartSty
 void PaintCategoryAxis(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, AxisPart part)
 {
     const QRectF& p = layout.plot;
-    const QFontMetricsF metrics(layout.labelFont);
     const double bottomY = Crisp(p.bottom());
     if (part == AxisPart::Lines) {
         painter.setPen(QPen(style.category.lineColor, 1.0));
         painter.drawLine(QPointF(p.left(), bottomY), QPointF(p.right(), bottomY));
-    } else {
-        painter.setPen(style.TextColor());
+        for (const auto& label : layout.categoryLabels)
+            painter.drawLine(QPointF(label.x, bottomY), QPointF(label.x, bottomY + ChartLayout::kTick));
+        return;
     }
-    double lastRight = -1e9;
-    for (int row = 1; row <= layout.rows; ++row) {
-        if (!ChartScale::CategoryRowLabelled(row, layout.labelEvery))
-            continue;
-        const double x = Crisp(layout.X(row));
-        const QString label = IntegerText(row);
-        const double textWidth = metrics.horizontalAdvance(label);
-        const QRectF box(x - textWidth / 2 - 2, layout.categoryLabelTop, textWidth + 4, metrics.height());
-        if (box.left() < lastRight + 4)
-            continue; // a wide label next to row 1
-        lastRight = box.right();
-        if (part == AxisPart::Lines)
-            painter.drawLine(QPointF(x, bottomY), QPointF(x, bottomY + ChartLayout::kTick));
-        else
-            painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
-    }
+    painter.setPen(style.TextColor());
+    for (const auto& label : layout.categoryLabels)
+        painter.drawText(label.box, Qt::AlignHCenter | Qt::AlignTop, label.text);
 }
 
 void PaintAxes(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, AxisPart part)
