@@ -1,26 +1,24 @@
-// The viewer's load against ReadPlotFile alone, on a year of seconds.
+// The viewer's load, in this process, for the table that bench_table prints
+// (bench/run):
 //
-//   bench_viewerload [directory] [--repeat N] [--keep]
-//       writes the year recording into the directory (a temporary one by
-//       default), then in turn, N times each in forked children:
-//         read:   ReadPlotFile alone;
-//         viewer: from opening the viewer on the file as the working
-//                 recording to the first page painted;
-//       and reports the medians, their ratio and the viewer's peak memory
-//       per record. The file is deleted afterwards unless --keep is given.
-//   bench_viewerload --write FILE [records]   only writes a recording
-//   bench_viewerload --read FILE              one read, in this process
-//   bench_viewerload --viewer FILE            one viewer opening, in this process
+//   bench_viewerload --viewer FILE          one viewer opening: from making
+//       the window on FILE as the working recording to the first page
+//       painted, after a warm-up opening on a small recording beside FILE
+//       (the code, the fonts, the first paint); prints its time, the growth
+//       of the peak resident memory and the records loaded
+//   bench_viewerload --check FILE           the records, minute and hour
+//       series the viewer holds against the same series built from every
+//       value as a double (the reference reader's), added one after the
+//       other: prints "series=double-path" when every double is the same
+//   bench_viewerload --write FILE [records] writes a recording (a year of
+//       seconds by default)
 //
-// The single runs exist to time whole processes from outside (with
-// /usr/bin/time -v, say). Peak memory is the growth of the resident set's
-// high-water mark from just before the measured step, after a warm-up on a
-// small file has loaded the code, the fonts and the window's first paint.
 // The viewer draws on the platform Qt picks; offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
 #include "BenchSupport.h"
 
+#include "common/NumberText.h"
 #include "platform/Platform.h"
 #include "viewer/Reader.h"
 #include "viewer/ViewerData.h"
@@ -28,13 +26,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 
-#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,16 +41,10 @@
 namespace {
 
 using halvik::bench::Clock;
-using halvik::bench::InChild;
-using halvik::bench::ReadOnce;
 using halvik::bench::ResetPeakKiB;
 using halvik::bench::Run;
 using halvik::bench::SecondsSince;
 using halvik::bench::StatusKiB;
-using halvik::bench::SumValues;
-using halvik::bench::WriteRecording;
-
-constexpr std::int64_t kYear = 31'536'000;
 
 // The viewer needs a machine; it asks it for nothing while it loads and
 // draws.
@@ -100,18 +90,18 @@ double OpenViewer(halvik::Platform& platform, halvik::ViewerData& data, halvik::
     return painted.value_or(-1);
 }
 
-Run ViewerOnce(int argc, char** argv, const std::string& path, const std::string& warmUpPath)
+Run ViewerOnce(int argc, char** argv, const std::string& path)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     BenchPlatform platform;
-    halvik::ViewerData data; // one per program, as the main window keeps it
+    halvik::ViewerData data; // one per program, as the application keeps it
     halvik::PlotFileDialog dialog;
     Run run;
     {
         QPointer<halvik::Reader> warmUp;
-        OpenViewer(platform, data, dialog, QString::fromStdString(warmUpPath), warmUp);
+        OpenViewer(platform, data, dialog, QString::fromStdString(halvik::bench::WarmUpFile(path)), warmUp);
         delete warmUp.data();
     }
     const long before = ResetPeakKiB();
@@ -124,31 +114,64 @@ Run ViewerOnce(int argc, char** argv, const std::string& path, const std::string
     return run;
 }
 
-double Median(std::vector<double> values)
+// The averages with every value a double, one added after the other.
+std::vector<double> DoubleAverages(const std::vector<double>& inputs, std::size_t entries)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    std::vector<double> result(entries);
+    for (std::size_t k = 0; k < entries; ++k) {
+        double sum = 0;
+        for (std::size_t i = 60 * k; i < std::min(60 * k + 60, inputs.size()); ++i)
+            sum += inputs[i];
+        result[k] = halvik::RoundHalfEven(sum / 60, 3);
+    }
+    return result;
 }
 
-void PrintRun(const char* what, const Run& run)
+bool Same(double a, double b)
 {
-    std::printf("%s: %.3f s, peak growth %.1f MiB, %lld records, %.2f bytes/record%s\n", what, run.seconds,
-                run.peakGrowthKiB / 1024.0, static_cast<long long>(run.records),
-                run.records ? run.peakGrowthKiB * 1024.0 / double(run.records) : 0.0, run.ok ? "" : " FAILED");
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-std::string WarmUpFile(const std::string& directory)
+Run CheckOnce(const std::string& path)
 {
-    const std::string path = directory + "/warm-up.Rdx";
-    if (!QFileInfo::exists(QString::fromStdString(path)) && !WriteRecording(path, 5000, 1).has_value())
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return path;
-}
+    Run run;
+    run.note = "no-file";
+    std::optional<halvik::bench::ReferenceData> reference = halvik::bench::ReferenceRead(path);
+    if (!reference || reference->values.empty())
+        return run;
+    const std::vector<double>& values = reference->values;
+    const std::vector<double> minutes = DoubleAverages(values, std::max<std::size_t>(values.size() / 60, 1));
+    const std::vector<double> hours = DoubleAverages(minutes, minutes.size() / 60);
 
-std::string DirectoryOf(const std::string& path)
-{
-    return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    halvik::ViewerData data;
+    data.SetDataFile(QString::fromStdString(path));
+    if (!data.LoadDataFile().read)
+        return run;
+    run.records = data.NumPoints();
+    const auto differs = [&](const char* what, std::size_t at) {
+        run.note = std::string("DIFFERENT:") + what + "@" + std::to_string(at);
+        return run;
+    };
+    if (data.RecordPoints().size() != values.size())
+        return differs("records", data.RecordPoints().size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!Same(data.RecordPoints()[i], values[i]))
+            return differs("record", i);
+    if (data.MinutePoints().size() != minutes.size())
+        return differs("minutes", data.MinutePoints().size());
+    for (std::size_t k = 0; k < minutes.size(); ++k)
+        if (!Same(data.MinutePoints()[k], minutes[k]))
+            return differs("minute", k);
+    if (data.HourPoints().size() != hours.size())
+        return differs("hours", data.HourPoints().size());
+    for (std::size_t l = 0; l < hours.size(); ++l)
+        if (!Same(data.HourPoints()[l], hours[l]))
+            return differs("hour", l);
+    run.ok = true;
+    run.note = "series=double-path";
+    for (const double v : values)
+        run.sum += v;
+    return run;
 }
 
 } // namespace
@@ -156,61 +179,19 @@ std::string DirectoryOf(const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
-        const std::int64_t records = argc >= 4 ? std::atoll(argv[3]) : kYear;
-        return WriteRecording(argv[2], records, unsigned(records)).has_value() ? 0 : 1;
-    }
-    if (argc >= 3 && std::strcmp(argv[1], "--read") == 0) {
-        const Run run = ReadOnce(argv[2], WarmUpFile(DirectoryOf(argv[2])), SumValues::No);
-        PrintRun("read", run);
-        return run.ok ? 0 : 1;
+        const std::int64_t records = argc >= 4 ? std::atoll(argv[3]) : halvik::bench::kYear;
+        return halvik::bench::WriteRecording(argv[2], records, unsigned(records)).has_value() ? 0 : 1;
     }
     if (argc >= 3 && std::strcmp(argv[1], "--viewer") == 0) {
-        const std::string warmUp = WarmUpFile(DirectoryOf(argv[2]));
-        const Run run = ViewerOnce(argc, argv, argv[2], warmUp);
-        PrintRun("viewer", run);
+        const Run run = ViewerOnce(argc, argv, argv[2]);
+        halvik::bench::Report(run);
         return run.ok ? 0 : 1;
     }
-
-    halvik::bench::Options options = halvik::bench::ParseOptions(argc, argv, 5);
-    std::optional<QTemporaryDir> temporary;
-    if (!halvik::bench::EnsureDirectory(options, temporary))
-        return 1;
-    const std::string& directory = options.directory;
-    const std::string path = directory + "/year.Rdx";
-    if (!QFileInfo::exists(QString::fromStdString(path))
-        && !WriteRecording(path, kYear, unsigned(kYear)).has_value()) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return 1;
+    if (argc >= 3 && std::strcmp(argv[1], "--check") == 0) {
+        const Run run = CheckOnce(argv[2]);
+        halvik::bench::Report(run);
+        return run.ok ? 0 : 1;
     }
-    const std::string warmUp = WarmUpFile(directory);
-    std::printf("year file: %lld records, %.1f MB\n", static_cast<long long>(kYear),
-                halvik::bench::MegabytesOf(path));
-
-    std::vector<double> readSeconds, viewerSeconds, ratios;
-    long readPeak = 0, viewerPeak = 0;
-    bool ok = true;
-    for (int r = 0; r < options.repeat; ++r) {
-        const Run read = InChild([&] { return ReadOnce(path, warmUp, SumValues::No); });
-        const Run viewer = InChild([&] { return ViewerOnce(argc, argv, path, warmUp); });
-        ok = ok && read.ok && viewer.ok && read.records == kYear && viewer.records == kYear;
-        readSeconds.push_back(read.seconds);
-        viewerSeconds.push_back(viewer.seconds);
-        ratios.push_back(viewer.seconds / read.seconds);
-        readPeak = std::max(readPeak, read.peakGrowthKiB);
-        viewerPeak = std::max(viewerPeak, viewer.peakGrowthKiB);
-        std::printf("run %d: read %.3f s, viewer %.3f s, ratio %.3f; peak growth read %.1f MiB, viewer %.1f MiB\n",
-                    r + 1, read.seconds, viewer.seconds, viewer.seconds / read.seconds,
-                    read.peakGrowthKiB / 1024.0, viewer.peakGrowthKiB / 1024.0);
-        std::fflush(stdout);
-    }
-    std::printf("median: read %.3f s, viewer to first page %.3f s, ratio %.3f (median of pairs %.3f)\n",
-                Median(readSeconds), Median(viewerSeconds), Median(viewerSeconds) / Median(readSeconds),
-                Median(ratios));
-    std::printf("largest peak growth: read %.2f bytes/record, viewer %.2f bytes/record%s\n",
-                readPeak * 1024.0 / double(kYear), viewerPeak * 1024.0 / double(kYear), ok ? "" : "  (a run FAILED)");
-    if (!options.keep) {
-        QFile::remove(QString::fromStdString(path));
-        QFile::remove(QString::fromStdString(warmUp));
-    }
-    return ok ? 0 : 1;
+    std::fprintf(stderr, "usage: %s --viewer FILE | --check FILE | --write FILE [records]\n", argv[0]);
+    return 2;
 }
