@@ -321,13 +321,16 @@ void Chart::paintEvent(QPaintEvent* /*event*/)
 {
     {
         QPainter painter(this);
-        if (painter.worldTransform().type() > QTransform::TxTranslate) {
-            // A picture would blur when scaled: a scaled render gets lines.
+        // The device is the backing store, or the picture that render() or
+        // grab() paints into, each with its own pixel ratio.
+        const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatio();
+        const QTransform transform = painter.deviceTransform();
+        if (transform.type() > QTransform::TxScale || transform.m11() != ratio || transform.m22() != ratio) {
+            // Rendered through a painter that scales or turns: the backdrop
+            // picture would come out blurred, so all is drawn at the scale.
             Draw(painter, size());
         } else {
-            // The device is the backing store, or the picture that render()
-            // or grab() paints into, each with its own pixel ratio.
-            const ChartLayout& layout = CurrentBackdrop(painter.paintEngine()->paintDevice()->devicePixelRatio());
+            const ChartLayout& layout = CurrentBackdrop(ratio);
             painter.drawPixmap(0, 0, m_backdrop.picture);
             PaintSeries(painter, layout, m_style, m_data, PainterFor(m_type));
         }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -100,8 +102,9 @@ QImage Screen(Chart& chart, qreal ratio)
 {
     QImage image(chart.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
+    // White under an unfilled backdrop, as in Picture().
     image.fill(Qt::white);
-    chart.render(&image);
+    chart.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -127,6 +130,82 @@ Difference Compare(const QImage& actual, const QImage& expected)
     return difference;
 }
 
+// What may happen to a chart between two paints, and whether its backdrop
+// must be drawn again for it.
+struct Change {
+    const char* name;
+    bool redraws;
+    void (*apply)(Chart& chart);
+};
+
+void Set(Chart& chart, int row, const QString& text)
+{
+    chart.SetRow(row);
+    chart.SetData(text);
+}
+
+// On the chart of MakeChart(Line2D, Counts): values 14 to 45 (row 6) on a
+// count axis up to 50, the dose axis fixed.
+const std::array kChanges{
+    Change{"nothing", false, [](Chart&) {}},
+    Change{"point within the scale", false, [](Chart& c) { Set(c, 30, QStringLiteral("44")); }},
+    Change{"same text again", false, [](Chart& c) { Set(c, 6, QStringLiteral("45")); }},
+    Change{"empty point", false, [](Chart& c) { Set(c, 30, QString()); }},
+    Change{"scroll of all rows", false,
+           [](Chart& c) {
+               const QStringList values = Values(Rows::Counts);
+               for (int row = 1; row <= 60; ++row)
+                   Set(c, row, values[row % 60]);
+           }},
+    Change{"point beyond the scale", true, [](Chart& c) { Set(c, 30, QStringLiteral("51")); }},
+    Change{"largest points overwritten", true,
+           [](Chart& c) {
+               // The axis comes down to 25 once nothing above it is left.
+               for (int row = 1; row <= 60; ++row) {
+                   c.SetRow(row);
+                   if (c.Data().toInt() > 25)
+                       c.SetData(QStringLiteral("20"));
+               }
+           }},
+    Change{"point below zero", true, [](Chart& c) { Set(c, 30, QStringLiteral("-1")); }},
+    Change{"all points emptied", true,
+           [](Chart& c) {
+               for (int row = 1; row <= 60; ++row)
+                   Set(c, row, QString());
+           }},
+    Change{"series colour", false, [](Chart& c) { c.SetColor(Chart::ColorPart::Series, 200, 30, 30); }},
+    Change{"backdrop colour", true, [](Chart& c) { c.SetColor(Chart::ColorPart::Backdrop, 250, 200, 40); }},
+    Change{"grid colour", true,
+           [](Chart& c) { c.SetColor(Chart::ColorPart::Gridlines, 0, 0, 200, Chart::Axis::Category); }},
+    Change{"axis line colour", true,
+           [](Chart& c) { c.SetColor(Chart::ColorPart::AxisLine, 0, 150, 0, Chart::Axis::Secondary); }},
+    Change{"same colour again", false,
+           [](Chart& c) {
+               const QColor backdrop = c.Color(Chart::ColorPart::Backdrop);
+               c.SetColor(Chart::ColorPart::Backdrop, backdrop.red(), backdrop.green(), backdrop.blue());
+           }},
+    Change{"backdrop fill off", true, [](Chart& c) { c.SetBackdropFill(false); }},
+    Change{"chart type", true, [](Chart& c) { c.SetChartType(Chart::Type::Bar2D); }},
+    Change{"title", true, [](Chart& c) { c.SetTitleText(QStringLiteral("Cellar")); }},
+    Change{"title font", true, [](Chart& c) { c.SetTitleFont(QStringLiteral("Arial Black"), 12); }},
+    Change{"axis title", true,
+           [](Chart& c) { c.SetAxisTitle(Chart::Axis::Primary, QStringLiteral("Counts Per Minute"), true); }},
+    Change{"axis title hidden", true,
+           [](Chart& c) { c.SetAxisTitle(Chart::Axis::Category, QStringLiteral("TIME"), false); }},
+    Change{"axis title font", true,
+           [](Chart& c) { c.SetAxisTitleFont(Chart::Axis::Secondary, QStringLiteral("Arial"), 14); }},
+    Change{"label font", true, [](Chart& c) { c.setFont(QFont(QStringLiteral("Arial"), 12)); }},
+    Change{"dose scale", true, [](Chart& c) { c.SetValueScale(Chart::Axis::Secondary, false, 0, 0.5); }},
+    Change{"same dose scale again", false,
+           [](Chart& c) {
+               c.SetValueScale(Chart::Axis::Secondary, false, 0, c.ValueMaximum(Chart::Axis::Secondary));
+           }},
+    Change{"fixed count scale", true, [](Chart& c) { c.SetValueScale(Chart::Axis::Primary, false, 0, 50); }},
+    Change{"count scale divisions", true, [](Chart& c) { c.SetValueScale(Chart::Axis::Primary, true, 0, 1, 5); }},
+    Change{"row count", true, [](Chart& c) { c.SetRowCount(30); }},
+    Change{"resize", true, [](Chart& c) { c.resize(600, 330); }},
+};
+
 QString FixturePath(const QString& name)
 {
     return QDir(qEnvironmentVariable("HALVIK_FIXTURES")).filePath(QStringLiteral("chart/") + name);
@@ -143,6 +222,11 @@ class tst_ChartDrawing : public QObject {
 private slots:
     void looksAsKept_data();
     void looksAsKept();
+
+    void backdropDrawnWhenItChanges_data();
+    void backdropDrawnWhenItChanges();
+    void backdropFollowsThePixelRatio();
+    void scaledRenderIsDrawnSharp();
 };
 
 void tst_ChartDrawing::looksAsKept_data()
@@ -200,6 +284,76 @@ void tst_ChartDrawing::looksAsKept()
                              .arg(visibleAllowed)
                              .arg(saved)));
     }
+}
+
+// --- the backdrop picture ---------------------------------------------------
+
+void tst_ChartDrawing::backdropDrawnWhenItChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("redraws");
+    for (std::size_t i = 0; i < kChanges.size(); ++i)
+        QTest::newRow(kChanges[i].name) << int(i) << kChanges[i].redraws;
+}
+
+void tst_ChartDrawing::backdropDrawnWhenItChanges()
+{
+    QFETCH(int, change);
+    QFETCH(bool, redraws);
+    auto chart = MakeChart(Chart::Type::Line2D, Rows::Counts);
+    QCOMPARE(chart->ValueMaximum(Chart::Axis::Primary), 50.0);
+    QSignalSpy painted(chart.get(), &Chart::PaintFinished);
+    Screen(*chart, 1.0);
+    QCOMPARE(chart->BackdropDraws(), 1);
+
+    kChanges[std::size_t(change)].apply(*chart);
+    const QImage screen = Screen(*chart, 1.0);
+    QCOMPARE(chart->BackdropDraws(), redraws ? 2 : 1);
+    // Kept or drawn again, the screen shows the chart as it is now: the
+    // same picture as one drawn whole. Unfilled, the backdrop is kept with
+    // its transparency, and its edges may blend a step apart.
+    const Difference difference = Compare(screen, chart->Picture());
+    QVERIFY2(difference.largest <= (chart->BackdropFill() ? 0 : 1), qPrintable(QString::number(difference.largest)));
+    // One picture is enough until the next change.
+    Screen(*chart, 1.0);
+    QCOMPARE(chart->BackdropDraws(), redraws ? 2 : 1);
+    // Every paint is reported, whether it drew the backdrop or not.
+    QCOMPARE(painted.count(), 3);
+}
+
+void tst_ChartDrawing::backdropFollowsThePixelRatio()
+{
+    // A window moved to a screen of another pixel ratio: the backdrop is
+    // drawn for it, not stretched.
+    auto chart = MakeChart(Chart::Type::Bar3D, Rows::Counts);
+    const QImage single = Screen(*chart, 1.0);
+    QCOMPARE(chart->BackdropDraws(), 1);
+    const QImage twice = Screen(*chart, 2.0);
+    QCOMPARE(chart->BackdropDraws(), 2);
+    Screen(*chart, 2.0);
+    QCOMPARE(chart->BackdropDraws(), 2);
+    QCOMPARE(twice.size(), single.size() * 2);
+
+    // The same chart made at 2x from the start.
+    auto fresh = MakeChart(Chart::Type::Bar3D, Rows::Counts);
+    QCOMPARE(Compare(twice, Screen(*fresh, 2.0)).largest, 0);
+    QCOMPARE(Compare(Screen(*chart, 1.0), single).largest, 0);
+}
+
+void tst_ChartDrawing::scaledRenderIsDrawnSharp()
+{
+    // Through a painter that scales, the chart is drawn at the scale, not
+    // its picture magnified: the same as at a pixel ratio of 2.
+    auto chart = MakeChart(Chart::Type::Line2D, Rows::Counts);
+    const QImage ratioTwo = Screen(*chart, 2.0);
+    QImage scaled(chart->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::white);
+    {
+        QPainter painter(&scaled);
+        painter.scale(2.0, 2.0);
+        chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    QCOMPARE(Compare(scaled.convertToFormat(QImage::Format_RGB32), ratioTwo).largest, 0);
 }
 
 QTEST_MAIN(tst_ChartDrawing)
