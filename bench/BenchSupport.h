@@ -184,8 +184,10 @@ inline Run ReadOnce(const std::string& path)
         run.ok = true;
         run.records = data->recordCount;
         // After the measurement: a process timed from outside would pay for it.
-        for (const double v : data->values)
-            run.sum += v;
+        data->values.ForEachBlock([&run](auto block) {
+            for (const auto v : block)
+                run.sum += double(v);
+        });
     }
     return run;
 }

@@ -251,9 +251,9 @@ std::int64_t FieldReader::ReadPairs(Take&& take)
     bool valueNext = true; // the next field is the first of a pair
     for (;;) {
         // Whole windows from a field's start while the window and the byte
-        // after it are buffered. From one field to the next only the bits
-        // count: no byte is read on that path, so the fields' values are
-        // worked out side by side.
+        // after it are buffered. Where the next field starts comes from the
+        // bits alone, never from a byte just read (a byte read only steers a
+        // branch), so the processor works out several fields' values at once.
         const char* field = m_pos;
         while (m_end - field > kWindow) {
             const Window window = Scan(field);

@@ -78,7 +78,10 @@ std::vector<double> MinuteAverages(const RecordValues& records, std::size_t entr
         using Held = typename decltype(block)::value_type;
         for (std::size_t first = 0; first + group <= block.size(); first += group) {
             if constexpr (std::is_integral_v<Held>) {
-                std::uint64_t sum = 0;
+                // 60 16-bit values stay below 2^32: a narrow sum the
+                // processor adds many at a time.
+                using Sum = std::conditional_t<sizeof(Held) == 2, std::uint32_t, std::uint64_t>;
+                Sum sum = 0;
                 for (std::size_t i = first; i < first + group; ++i)
                     sum += block[i];
                 result.push_back(AverageOf(double(sum)));
