@@ -3,6 +3,7 @@
 #include "common/ColorValue.h"
 #include "common/NumberText.h"
 #include "common/TimeMode.h"
+#include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
@@ -19,7 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace halvik {
 
@@ -36,11 +41,20 @@ Geiger::Geiger(Platform& platform, PlotFileDialog& fileDialog, QWidget* parent)
     , m_settings(SettingsFilePath(platform.ProgramDirectory()))
     , m_fileDialog(fileDialog)
 {
+    InstallAccessibility();
+    SetAccessibleRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("Geiger"));
     m_session.SetDialogParent(this);
     BuildControls();
     ConnectControls();
     Form_Load();
+    (void)m_place.Restore(this);
+}
+
+void Geiger::KeepPlaceIn(WindowPlace place)
+{
+    m_place = std::move(place);
+    (void)m_place.Restore(this);
 }
 
 Geiger::~Geiger()
@@ -53,7 +67,10 @@ Geiger::~Geiger()
 void Geiger::BuildControls()
 {
     setWindowTitle(QStringLiteral("Halvik"));
-    setFixedSize(766, 393);
+    // The geometries below are those of the smallest window; PlaceControls
+    // moves them as the window grows.
+    setMinimumSize(kMinimumSize);
+    resize(kMinimumSize);
 
     // Left column: time options over the chart types.
     pctTO = MakePanel(this, "pctTO", {6, 6, 125, 140});
@@ -65,13 +82,12 @@ void Geiger::BuildControls()
         const TimeMode& mode = kTimeModes[i];
         auto* option = new QRadioButton(pctTO);
         option->setObjectName(QStringLiteral("opt") + QLatin1String(mode.name));
-        option->setAccessibleName(QLatin1String(mode.name));
         option->setGeometry(18, 30 + int(i) * 26, 20, 22);
         m_modeOptions->addButton(option, mode.number);
         auto* label = new QLabel(QLatin1String(mode.name), pctTO);
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(mode.name));
         label->setGeometry(40, 30 + int(i) * 26, 75, 22);
-        label->setBuddy(option);
+        NameByLabel(label, option);
         // A click on a mode's name selects its option, as a click on the option would.
         SelectOnClick(label, option);
         *modeControls[i].first = option;
@@ -90,16 +106,20 @@ void Geiger::BuildControls()
     MSChart = new Chart(this);
     MSChart->setObjectName(QStringLiteral("MSChart"));
     MSChart->setGeometry(137, 6, 497, 316);
+    SetAccessibleRole(MSChart, QAccessible::Chart);
     MSChart->setAccessibleName(QStringLiteral("Chart of the last 60 periods"));
 
     pctAlarm = new QFrame(this);
     pctAlarm->setObjectName(QStringLiteral("pctAlarm"));
+    // One alert for the lamp and its words.
+    SetAccessibleRole(pctAlarm, QAccessible::AlertMessage);
     pctAlarm->setFrameShape(QFrame::Box);
     pctAlarm->setAutoFillBackground(true);
     QPalette alarmPalette = pctAlarm->palette();
     alarmPalette.setColor(QPalette::Window, QColor(255, 236, 236));
     alarmPalette.setColor(QPalette::WindowText, QColor(170, 0, 0));
     pctAlarm->setPalette(alarmPalette);
+    // Its place over the chart follows the chart's plot (PlaceAlarm).
     pctAlarm->setGeometry(150, 280, 190, 34);
     pctAlarmLED = new QLabel(pctAlarm);
     pctAlarmLED->setObjectName(QStringLiteral("pctAlarmLED"));
@@ -112,6 +132,8 @@ void Geiger::BuildControls()
     lblAlarm->setFont(alarmFont);
     lblAlarm->setGeometry(34, 5, 152, 24);
     pctAlarm->setAccessibleName(QStringLiteral("Alarm: Peak Value Reached"));
+    HideFromAccessibility(pctAlarmLED);
+    HideFromAccessibility(lblAlarm);
     pctAlarm->hide();
 
     lblNotice = new NoticeStrip(this);
@@ -147,6 +169,7 @@ void Geiger::BuildControls()
     cmdViewer = MakeButton(pctGraph, "cmdViewer", QStringLiteral("Viewer"), {185, 22, 57, 28});
 
     pctmRh = MakePanel(this, "pctmRh", {393, 328, 125, 59});
+    pctmRh->setAccessibleName(QStringLiteral("Dose rate"));
     txtmRh = new QLineEdit(QStringLiteral("0.0"), pctmRh);
     txtmRh->setObjectName(QStringLiteral("txtmRh"));
     txtmRh->setReadOnly(true);
@@ -166,7 +189,9 @@ void Geiger::BuildControls()
     lblmRh = new QLabel(QStringLiteral("mR/hr"), pctmRh);
     lblmRh->setObjectName(QStringLiteral("lblmRh"));
     lblmRh->setGeometry(unitLeft, 14, unitWidth, 32);
-    lblmRh->setAccessibleName(QStringLiteral("Dose rate unit"));
+    // Read as it reads: the unit (UpdateDoseScale keeps the name its text).
+    lblmRh->setAccessibleName(lblmRh->text());
+    lblmRh->setAccessibleDescription(QStringLiteral("Dose rate unit"));
     lblmRh->setBuddy(txtmRh);
 
     pctSP = MakePanel(this, "pctSP", {524, 328, 110, 59});
@@ -174,9 +199,12 @@ void Geiger::BuildControls()
     cboComPorts = new QComboBox(pctSP);
     cboComPorts->setObjectName(QStringLiteral("cboComPorts"));
     cboComPorts->setGeometry(10, 24, 90, 26);
-    cboComPorts->setAccessibleName(QStringLiteral("Serial port of the counter"));
+    // Its value says the device as well as the COM number (FillPortList).
+    NameListBox(cboComPorts, QStringLiteral("Serial Port"));
+    cboComPorts->setAccessibleDescription(QStringLiteral("Serial port of the counter"));
 
     pctStore = MakePanel(this, "pctStore", {640, 328, 120, 59});
+    pctStore->setAccessibleName(QStringLiteral("Status"));
     pctLED = new QLabel(pctStore);
     pctLED->setObjectName(QStringLiteral("pctLED"));
     pctLED->setGeometry(10, 14, 30, 30);
@@ -188,6 +216,7 @@ void Geiger::BuildControls()
     pctLink = new QLabel(pctStore);
     pctLink->setObjectName(QStringLiteral("pctLink"));
     pctLink->setGeometry(104, 3, 12, 12);
+    pctLink->setAccessibleName(QStringLiteral("Broker link"));
     pctLink->hide();
     QFont statusFont = lblStatus->font();
     statusFont.setBold(true);
@@ -204,10 +233,71 @@ void Geiger::BuildControls()
     for (QFrame* panel : {pctTO, pctGraphType, pctCPS, pctOthers, pctPlot, pctGraph, pctmRh, pctSP, pctStore})
         modGUIFix::SetBackgroundPicture(panel, PanelBackground());
 
-    // Keyboard order: modes, chart types, acquisition, recording, port, others.
-    SetTabOrder({optSecond, optMinute, optHour, optDay, cmdLineChart, cmd3DLineChart, cmdBarChart, cmd3DBarChart,
-                 cmdStart, cmdClear, cmdSave, cmdSaveAs, cmdViewer, cboComPorts, cmdPrintChart, cmdSettings, cmdAbout,
-                 cmdEnd, txtCPS, txtAcumCount, txtTimeUpdate, txtTotalPoints, txtmRh});
+    // Keyboard order: from Start, which has the focus first, along the
+    // bottom row; then the left column, top to bottom; then the right one.
+    SetTabOrder({cmdStart, cmdClear, cmdSave, cmdSaveAs, cmdViewer, txtmRh, cboComPorts, optSecond, optMinute, optHour,
+                 optDay, cmdLineChart, cmd3DLineChart, cmdBarChart, cmd3DBarChart, txtCPS, txtAcumCount,
+                 txtTimeUpdate, txtTotalPoints, cmdPrintChart, cmdSettings, cmdAbout, cmdEnd});
+    cmdStart->setFocus();
+
+    // Alt and a letter of the caption press a button; the captions show no
+    // mark. Start and Stop share their T.
+    for (const auto& [button, letter] : {std::pair{cmdStart, u'T'}, std::pair{cmdClear, u'C'},
+                                         std::pair{cmdSave, u'S'}, std::pair{cmdSaveAs, u'A'},
+                                         std::pair{cmdViewer, u'V'}, std::pair{cmdLineChart, u'L'},
+                                         std::pair{cmd3DLineChart, u'3'}, std::pair{cmdBarChart, u'B'},
+                                         std::pair{cmd3DBarChart, u'D'}, std::pair{cmdPrintChart, u'P'},
+                                         std::pair{cmdSettings, u'E'}, std::pair{cmdAbout, u'U'},
+                                         std::pair{cmdEnd, u'X'}})
+        button->SetShortcutLetter(QChar(letter));
+}
+
+// The panels keep their size. The chart takes what the window has beyond its
+// smallest size; the left column stays at the left and top, the right column
+// at the right and top; the bottom row follows the bottom edge, the panels
+// under the chart's left end staying there and those under its right end
+// moving with it.
+void Geiger::PlaceControls()
+{
+    if (!MSChart)
+        return;
+    constexpr int kGap = 6;
+    const QSize room = size().expandedTo(kMinimumSize);
+    const int chartLeft = pctTO->x() + pctTO->width() + kGap;
+    const int rightColumn = room.width() - kGap - pctCPS->width();
+    const int bottomRow = room.height() - kGap - pctPlot->height();
+    MSChart->setGeometry(chartLeft, kGap, rightColumn - kGap - chartLeft, bottomRow - kGap - kGap);
+    const int chartRight = MSChart->x() + MSChart->width();
+
+    pctCPS->move(rightColumn, pctCPS->y());
+    pctOthers->move(rightColumn, pctOthers->y());
+    pctPlot->move(pctPlot->x(), bottomRow);
+    pctGraph->move(chartLeft, bottomRow);
+    pctSP->move(chartRight - pctSP->width(), bottomRow);
+    pctmRh->move(pctSP->x() - kGap - pctmRh->width(), bottomRow);
+    pctStore->move(rightColumn, bottomRow);
+
+    lblNotice->setGeometry(MSChart->x() + 13, MSChart->y() + 2, MSChart->width() - 27, lblNotice->height());
+    PlaceAlarm();
+}
+
+// Inside the plot at its lower left, above the time axis: the axis and its
+// numbers stay readable. The plot moves with the window's size, the chart
+// type and the width of the value labels, so this runs again on each.
+void Geiger::PlaceAlarm()
+{
+    if (pctAlarm->isHidden())
+        return;
+    constexpr int kInset = 4;
+    const QRect plot = MSChart->PlotArea().translated(MSChart->pos());
+    const int top = std::max(plot.top() + kInset, plot.bottom() + 1 - kInset - pctAlarm->height());
+    pctAlarm->move(plot.left() + kInset, top);
+}
+
+void Geiger::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceControls();
 }
 
 void Geiger::ConnectControls()
@@ -228,6 +318,8 @@ void Geiger::ConnectControls()
         connect(button, &HoverButton::Pressed, this, [this, type] { ApplyChartType(*MSChart, type); });
     connect(MSChart, &Chart::DataChanged, this, &Geiger::RescaleDoseAxis);
     connect(MSChart, &Chart::PaintFinished, this, &Geiger::RescaleDoseAxis);
+    connect(MSChart, &Chart::DataChanged, this, &Geiger::PlaceAlarm);
+    connect(MSChart, &Chart::PaintFinished, this, &Geiger::PlaceAlarm);
     connect(cmdClear, &HoverButton::Pressed, this, &Geiger::cmdClear_Click);
     connect(cmdSave, &HoverButton::Pressed, this, &Geiger::cmdSave_Click);
     connect(cmdSaveAs, &HoverButton::Pressed, this, &Geiger::cmdSaveAs_Click);
@@ -259,6 +351,7 @@ void Geiger::Form_Unload()
 
 void Geiger::closeEvent(QCloseEvent* event)
 {
+    m_place.Save(this);
     Timer2->stop();
     Form_Unload();
     // The other windows go with the main one.
@@ -277,8 +370,14 @@ void Geiger::FillPortList()
 {
     cboComPorts->clear();
     for (std::int16_t n : m_session.AvailablePorts()) {
-        cboComPorts->addItem(QStringLiteral("COM%1").arg(n), int(n));
-        cboComPorts->setItemData(cboComPorts->count() - 1, m_session.DeviceName(n), Qt::ToolTipRole);
+        const QString name = QStringLiteral("COM%1").arg(n);
+        const QString device = m_session.DeviceName(n);
+        cboComPorts->addItem(name, int(n));
+        const int item = cboComPorts->count() - 1;
+        cboComPorts->setItemData(item, device, Qt::ToolTipRole);
+        // A listener hears which device the COM number is, as the tooltip shows.
+        const QString spoken = device.isEmpty() || device == name ? name : name + QStringLiteral(" (") + device + u')';
+        cboComPorts->setItemData(item, spoken, Qt::AccessibleTextRole);
     }
     if (cboComPorts->count() > 0) {
         cboComPorts->setCurrentIndex(0);
@@ -439,8 +538,12 @@ void Geiger::ShowAlarm()
     if (m_session.AlarmLit() == !pctAlarm->isHidden())
         return;
     pctAlarm->setVisible(m_session.AlarmLit());
-    if (m_session.AlarmLit())
+    if (m_session.AlarmLit()) {
+        PlaceAlarm();
         pctAlarm->raise();
+        QAccessibleEvent lit(pctAlarm, QAccessible::Alert);
+        QAccessible::updateAccessibility(&lit);
+    }
 }
 
 // ------------------------------------------------------------- dose rate
@@ -449,6 +552,7 @@ void Geiger::UpdateDoseScale()
 {
     const QString caption = m_session.DoseCaption();
     lblmRh->setText(caption);
+    lblmRh->setAccessibleName(caption);
     MSChart->SetAxisTitle(Chart::Axis::Secondary, caption, true);
     SetDoseScale(DoseScaleEvent::SettingsOrMode);
 }

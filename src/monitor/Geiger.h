@@ -5,8 +5,10 @@
 #include "session/MonitorSession.h"
 #include "settings/SettingsStore.h"
 #include "widgets/NoticeStrip.h"
+#include "widgets/WindowPlace.h"
 #include "widgets/chart/Chart.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -47,6 +49,16 @@ public:
     // value it cannot read; then says so.
     void LoadSettings();
 
+    // The smallest size, the one the controls are drawn for; what the window
+    // grows by goes to the chart.
+    static constexpr QSize kMinimumSize{766, 393};
+
+    // Where the window's size and place are kept between runs: by default the
+    // program's own settings in the user's configuration (nothing for a
+    // program that gave itself no organisation name). The window is put where
+    // `place` last saved it, and saves there when it closes.
+    void KeepPlaceIn(WindowPlace place);
+
     // Stops acquisition if it runs, as Stop would: the viewer opens only on
     // a recording that stands still.
     void StopAcquisition();
@@ -82,9 +94,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
+    void PlaceControls();
+    void PlaceAlarm();
     void ConnectControls();
     void Form_Load();
     void Form_Unload();
@@ -110,6 +125,7 @@ private:
     // Halvik.INI: what the session is given to put into effect.
     SettingsStore m_settings;
     PlotFileDialog& m_fileDialog;
+    WindowPlace m_place = WindowPlace::OfApplication(QStringLiteral("MainWindow"));
     QButtonGroup* m_modeOptions = nullptr; // ids are the mode numbers
     // What the publisher last said of its broker (it is not the session's).
     Link m_link = Link::None;

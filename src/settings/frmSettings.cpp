@@ -5,6 +5,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsValues.h"
+#include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
@@ -46,11 +47,10 @@ QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, QRect g
 }
 
 // An option without a caption of its own: the label beside it names it.
-QRadioButton* MakeOption(QWidget* panel, const char* name, const QString& accessibleName, QRect geometry)
+QRadioButton* MakeOption(QWidget* panel, const char* name, QRect geometry)
 {
     auto* option = new QRadioButton(panel);
     option->setObjectName(QLatin1String(name));
-    option->setAccessibleName(accessibleName);
     option->setGeometry(geometry);
     return option;
 }
@@ -61,6 +61,8 @@ frmSettings::frmSettings(Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
+    InstallAccessibility();
+    SetAccessibleRole(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,12 +78,12 @@ frmSettings::frmSettings(Platform& platform, QWidget* parent)
 void frmSettings::BuildControls()
 {
     Picture1 = MakePanel(this, "Picture1", {8, 8, 544, 60});
+    Picture1->setAccessibleName(QStringLiteral("Title"));
     Label1 = MakeLabel(Picture1, "Label1", QStringLiteral("Chart Title"), {12, 6, 200, 16});
     txtChartTitle = new QLineEdit(Picture1);
     txtChartTitle->setObjectName(QStringLiteral("txtChartTitle"));
     txtChartTitle->setGeometry(12, 26, 520, 24);
-    txtChartTitle->setAccessibleName(Label1->text());
-    Label1->setBuddy(txtChartTitle);
+    NameByLabel(Label1, txtChartTitle);
 
     // Bottom left: three square swatches, each named by the label to its right.
     pctSC = MakePanel(this, "pctSC", {8, 76, 172, 128});
@@ -94,20 +96,24 @@ void frmSettings::BuildControls()
     for (int i = 0; i < 3; ++i) {
         const int y = 28 + i * 32;
         HoverButton* button = MakeButton(pctSC, colorButtonNames[i], QString(), {22, y, 24, 24});
-        button->setAccessibleName(colorNames[i]);
         *colorButtons[i] = button;
         Label17[i] = MakeLabel(pctSC, labelNames[i], colorNames[i], {54, y, 110, 24});
-        Label17[i]->setBuddy(button);
+        NameByLabel(Label17[i], button);
     }
 
     // Bottom middle: the unit system.
     pctTO = MakePanel(this, "pctTO", {188, 76, 172, 128});
     lblUO = MakeHeading(pctTO, "lblUO", QStringLiteral("Unit Options"), 4);
-    optStandardUS = MakeOption(pctTO, "optStandardUS", QStringLiteral("Standard US"), {24, 36, 20, 20});
+    optStandardUS = MakeOption(pctTO, "optStandardUS", {24, 36, 20, 20});
     lblStandardUS = MakeLabel(pctTO, "lblStandardUS", QStringLiteral("Standard US"), {48, 36, 110, 20});
-    optSI = MakeOption(pctTO, "optSI", QStringLiteral("International (SI)"), {24, 72, 20, 20});
+    NameByLabel(lblStandardUS, optStandardUS);
+    optSI = MakeOption(pctTO, "optSI", {24, 72, 20, 20});
     lblSI = MakeLabel(pctTO, "lblSI", QStringLiteral("International"), {48, 72, 110, 20});
     lblSI2 = MakeLabel(pctTO, "lblSI2", QStringLiteral("(SI)"), {48, 90, 110, 20});
+    // Two lines, one name.
+    NameByLabel(lblSI, optSI);
+    HideFromAccessibility(lblSI2);
+    optSI->setAccessibleName(lblSI->text() + u' ' + lblSI2->text());
     grpUnits = new QButtonGroup(this);
     grpUnits->setObjectName(QStringLiteral("grpUnits"));
     grpUnits->addButton(optStandardUS);
@@ -120,12 +126,14 @@ void frmSettings::BuildControls()
     txtAlarm = new QLineEdit(Picture2);
     txtAlarm->setObjectName(QStringLiteral("txtAlarm"));
     txtAlarm->setGeometry(12, 42, 160, 22);
-    txtAlarm->setAccessibleName(Label17[3]->text());
-    Label17[3]->setBuddy(txtAlarm);
-    optCPS = MakeOption(Picture2, "optCPS", QStringLiteral("CPS"), {12, 70, 20, 20});
+    NameByLabel(Label17[3], txtAlarm);
+    optCPS = MakeOption(Picture2, "optCPS", {12, 70, 20, 20});
     lblCPS = MakeLabel(Picture2, "lblCPS", QStringLiteral("CPS"), {34, 70, 50, 20});
-    optmRh = MakeOption(Picture2, "optmRh", QStringLiteral("mR/hr"), {88, 70, 20, 20});
+    NameByLabel(lblCPS, optCPS);
+    optmRh = MakeOption(Picture2, "optmRh", {88, 70, 20, 20});
     lblmRh = MakeLabel(Picture2, "lblmRh", QStringLiteral("mR/hr"), {110, 70, 66, 20});
+    // The unit follows the unit system; optUnits_Toggled keeps the name with it.
+    NameByLabel(lblmRh, optmRh);
     grpAlarmUnit = new QButtonGroup(this);
     grpAlarmUnit->setObjectName(QStringLiteral("grpAlarmUnit"));
     grpAlarmUnit->addButton(optCPS);
@@ -135,6 +143,11 @@ void frmSettings::BuildControls()
     cmdDefaults = MakeButton(this, "cmdDefaults", QStringLiteral("Defaults"), {110, 214, 100, 28});
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("Save"), {230, 214, 100, 28});
     cmdClose = MakeButton(this, "cmdClose", QStringLiteral("Close"), {350, 214, 100, 28});
+    // Alt and a letter of the caption press a button; the captions show no
+    // mark. Turn ON and Turn OFF share their T.
+    for (const auto& [button, letter] : {std::pair{cmdDefaults, u'D'}, std::pair{cmdSave, u'S'},
+                                         std::pair{cmdClose, u'C'}, std::pair{cmdAlarmOnOff, u'T'}})
+        button->SetShortcutLetter(QChar(letter));
 
     optStandardUS->setChecked(true);
     optCPS->setChecked(true);
@@ -204,6 +217,8 @@ void frmSettings::optUnits_Toggled()
 void frmSettings::ShowAlarm(bool on)
 {
     lblAlarm->setText(on ? QStringLiteral("Alarm is ON") : QStringLiteral("Alarm is OFF"));
+    // The heading names the alarm's group: a listener hears the state there.
+    Picture2->setAccessibleName(lblAlarm->text());
     cmdAlarmOnOff->SetCaption(on ? kTurnOff : kTurnOn);
 }
 
@@ -226,6 +241,9 @@ void frmSettings::SetButtonColor(HoverButton* button, ChartColor color)
         return;
     const QColor face = ColorOf(color.Value());
     button->SetFaceColors(face, face);
+    // What a sighted user sees on the swatch.
+    button->setAccessibleDescription(
+        QStringLiteral("red %1, green %2, blue %3").arg(face.red()).arg(face.green()).arg(face.blue()));
 }
 
 std::int32_t frmSettings::ButtonColor(const HoverButton* button)
@@ -300,6 +318,16 @@ void frmSettings::cmdSave_Click()
 void frmSettings::cmdClose_Click()
 {
     close();
+}
+
+void frmSettings::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the dialog as Close does, wherever the focus is.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdClose_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace halvik

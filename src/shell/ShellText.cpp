@@ -1,5 +1,7 @@
 #include "ShellText.h"
 
+#include "widgets/Accessibility.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -40,6 +42,8 @@ QFrame* MakeShellLine(QWidget* parent, const char* name, QRect geometry)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(geometry);
+    // Decoration: nothing for a screen reader to read.
+    HideFromAccessibility(line);
     return line;
 }
 

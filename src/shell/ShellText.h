@@ -19,7 +19,7 @@ namespace halvik {
 QLabel* MakeShellLabel(QWidget* parent, const char* name, const QFont& font, QRect geometry,
                        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
-// A thin engraved line between groups of text.
+// A thin engraved line between groups of text, hidden from screen readers.
 QFrame* MakeShellLine(QWidget* parent, const char* name, QRect geometry);
 
 // Places a top-level window in the middle of the screen it is on (the

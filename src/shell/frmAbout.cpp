@@ -2,6 +2,7 @@
 
 #include "shell/Artwork.h"
 #include "shell/ShellText.h"
+#include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
@@ -18,6 +19,8 @@ frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
 {
+    InstallAccessibility();
+    SetAccessibleRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     BuildControls();
@@ -36,6 +39,8 @@ void frmAbout::BuildControls()
     adv->setObjectName(QStringLiteral("adv"));
     adv->setGeometry(18, 18, 128, 128);
     adv->setPixmap(Logo(128, devicePixelRatioF()));
+    // The logo is decoration: the product's name is read.
+    HideFromAccessibility(adv);
 
     lblDGC = MakeShellLabel(this, "lblDGC", ShellFont(12), {166, 20, 276, 24});
     lblDGC->setText(QStringLiteral("Halvik"));
@@ -50,6 +55,7 @@ void frmAbout::BuildControls()
 
     cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), {352, 272, 90, 28});
     cmdOK->setDefault(true);
+    cmdOK->SetShortcutLetter(u'O');
     cmdOK->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/Artwork.h"
 #include "shell/ShellText.h"
+#include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/modGUIFix.h"
 
@@ -18,6 +19,8 @@ frmSplashScreen::frmSplashScreen(MainWindowFactory createMainWindow, QWidget* pa
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_createMainWindow(std::move(createMainWindow))
 {
+    InstallAccessibility();
+    SetAccessibleRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
     ConnectControls();
@@ -48,6 +51,9 @@ void frmSplashScreen::BuildControls()
     adv->setObjectName(QStringLiteral("adv"));
     adv->setGeometry(28, 40, 128, 128);
     adv->setPixmap(Logo(128, devicePixelRatioF()));
+    // The frame and the logo are decoration: the words are read.
+    HideFromAccessibility(Rectangle);
+    HideFromAccessibility(adv);
 
     lblDGC = MakeShellLabel(this, "lblDGC", ShellFont(30), {176, 38, 280, 52});
     lblDGC->setText(QStringLiteral("Halvik"));

@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 namespace halvik {
 
@@ -31,6 +30,12 @@ void HoverButton::SetCaptions(const QString& normal, const QString& pressed, con
     ShowCaption();
 }
 
+void HoverButton::SetShortcutLetter(QChar letter)
+{
+    m_shortcut = QKeySequence(QStringLiteral("Alt+") + letter.toUpper());
+    setShortcut(m_shortcut);
+}
+
 void HoverButton::SetFaceColors(QColor face, QColor hoverFace)
 {
     m_face = face;
@@ -42,6 +47,9 @@ void HoverButton::ShowCaption()
 {
     // text() is what accessibility tools read: always the caption in view.
     setText(isDown() ? m_pressedCaption : m_hovered ? m_hoverCaption : m_caption);
+    // A new text takes the shortcut its "&" gives, none in a caption.
+    if (shortcut() != m_shortcut)
+        setShortcut(m_shortcut);
     update();
 }
 
@@ -102,12 +110,20 @@ void HoverButton::paintEvent(QPaintEvent*)
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(3, 3, -3, -3);
-        option.backgroundColor = fill;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // A dark ring with a light one inside: one of the two stands out on
+        // any face, the colour swatches of the settings included (the
+        // style's dotted focus frame is lost on a grey face).
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(FocusRingColor(), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 2, 2);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 1, 1);
     }
+}
+
+QColor HoverButton::FocusRingColor()
+{
+    return {0, 40, 130};
 }
 
 } // namespace halvik

@@ -2,6 +2,7 @@
 
 #include "common/ColorValue.h"
 #include "platform/Platform.h"
+#include "widgets/Accessibility.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Printing.h"
 #include "widgets/chart/Chart.h"
@@ -69,8 +70,10 @@ void SetGridColor(Chart& chart, ChartColor color)
 
 QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
 {
+    InstallAccessibility();
     auto* panel = new QFrame(parent);
     panel->setObjectName(QLatin1String(name));
+    SetAccessibleRole(panel, QAccessible::Grouping);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Raised);
     panel->setAutoFillBackground(true);
@@ -87,6 +90,11 @@ QLabel* MakeHeading(QWidget* panel, const char* name, const QString& text, int y
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     label->setGeometry(2, y, panel->width() - 4, 18);
+    // The heading names its panel's group; read as a text of its own, it
+    // would be read twice.
+    const QString groupName = panel->accessibleName();
+    panel->setAccessibleName(groupName.isEmpty() ? text : groupName + QLatin1Char(' ') + text);
+    HideFromAccessibility(label);
     return label;
 }
 
@@ -120,8 +128,7 @@ QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName,
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight);
     box->setGeometry(8, y + 16, panel->width() - 16, 22);
-    label->setBuddy(box);
-    box->setAccessibleName(caption);
+    NameByLabel(label, box);
     FitFontToText(box);
     return box;
 }

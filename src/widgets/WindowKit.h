@@ -32,10 +32,12 @@ class Platform;
 void SetGridColor(Chart& chart, int red, int green, int blue);
 void SetGridColor(Chart& chart, ChartColor color);
 
-// A raised panel at a fixed place, able to carry a background picture.
+// A raised panel at a fixed place, able to carry a background picture; to a
+// screen reader a group, named by its heading.
 [[nodiscard]] QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry);
 
-// A bold, centred caption across the top of a panel.
+// A bold, centred caption across the top of a panel, which names the panel's
+// group (a second heading adds its words to the name).
 QLabel* MakeHeading(QWidget* panel, const char* name, const QString& text, int y);
 
 struct ButtonColors {

@@ -1,5 +1,8 @@
 #include "modGUIFix.h"
 
+#include "widgets/Accessibility.h"
+
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QRegion>
@@ -28,6 +31,40 @@ bool IsPictureBox(const QWidget* control)
 {
     return qobject_cast<const QFrame*>(control) != nullptr;
 }
+
+// Gives an element the outer size of its container, the window's frame and
+// title bar included (known only once the window has been shown; before that
+// it is the inner size). A panel's picture is cut off by its inner area, so
+// the panel keeps its border drawn around it.
+void FitElement(QLabel* image, const QWidget* container)
+{
+    const QSize outer = container->isWindow() ? container->frameGeometry().size() : container->size();
+    image->setGeometry(0, 0, outer.width(), outer.height());
+    if (const auto* frame = qobject_cast<const QFrame*>(container); frame && !container->isWindow())
+        image->setMask(QRegion(frame->contentsRect()));
+}
+
+// Keeps an element fitted to its container as the container is resized: a
+// window that the user makes larger is filled again.
+class FollowContainer : public QObject {
+public:
+    explicit FollowContainer(QLabel* image)
+        : QObject(image)
+        , m_image(image)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_image->parentWidget())
+            FitElement(m_image, m_image->parentWidget());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel* m_image;
+};
 
 } // namespace
 
@@ -76,18 +113,14 @@ void AddBackgroundImage(QWidget* window, QWidget* container, std::int16_t counte
 
     auto* image = new QLabel(container);
     image->setObjectName(QStringLiteral("imgBackgroundImage") + QString::number(counter));
-    // The outer size: for a window its frame and title bar included (known
-    // only once it has been shown; before that it is the inner size).
-    const QSize outer = container == window ? window->frameGeometry().size() : container->size();
-    image->setGeometry(0, 0, outer.width(), outer.height());
+    FitElement(image, container);
+    container->installEventFilter(new FollowContainer(image));
     image->setScaledContents(true);
     image->setPixmap(picture);
-    // The picture is cut off by the container's inner area, so a panel keeps
-    // its border drawn around it.
-    if (const auto* frame = qobject_cast<const QFrame*>(container); frame && container != window)
-        image->setMask(QRegion(frame->contentsRect()));
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     image->setFocusPolicy(Qt::NoFocus);
+    // A picture says nothing to a listener.
+    HideFromAccessibility(image);
     image->lower();
     image->show();
 }

@@ -21,8 +21,9 @@ namespace halvik::modGUIFix {
 // element named "imgBackgroundImage0", "imgBackgroundImage1", ... on the
 // window (if it has a picture) and on every panel with a picture that holds
 // controls, in the order of the window's controls. A picture on a panel that
-// holds nothing (an indicator lamp) is left as it is. The elements keep the
-// size they get at load: Halvik's windows have a fixed size.
+// holds nothing (an indicator lamp) is left as it is. Each element follows
+// its container's size (a window that grows is filled again), and screen
+// readers do not meet it.
 
 // The declared picture lives in this dynamic property of the container.
 inline constexpr const char* kBackgroundPictureProperty = "halvikBackgroundPicture";
