@@ -108,7 +108,7 @@ public:
     // a field of 1 to 8 digits and nothing else may come as std::uint32_t,
     // any other as a double.
     template <typename Take>
-    std::int64_t ReadPairs(Take&& take);
+    [[nodiscard]] std::int64_t ReadPairs(Take&& take);
 
     // True once reading the device failed; the data then ended early.
     [[nodiscard]] bool ReadFailed() const { return m_failed; }

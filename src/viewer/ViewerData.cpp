@@ -272,6 +272,8 @@ bool ViewerData::SetPosition(std::int32_t position)
 
 std::int32_t ViewerData::PreviousPosition(std::int32_t position) const
 {
+    // In 64 bits, as Next steps: ten back from the lowest 32-bit position
+    // would overflow.
     return std::int32_t(std::max<std::int64_t>(std::int64_t(position) - kStep, 0));
 }
 

@@ -69,6 +69,7 @@ public:
     // series. A file that cannot be opened, holds more records than
     // NumPoints can count, or whose values do not fit in memory changes
     // nothing. A file without records empties RecordPoints and keeps the rest.
+    // The page stays where it is as far as the recording now held reaches.
     [[nodiscard]] LoadOutcome LoadDataFile();
 
     // The scales a load goes through, in order: always 1X, then 60X and
