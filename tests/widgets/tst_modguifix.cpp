@@ -126,6 +126,7 @@ private slots:
     void hasChildControls();
     void stretchedPictureFillsPanelBehindItsControls();
     void controlsOnPanelStayClickable();
+    void picturesFollowTheirContainers();
     void missingWindowIsPassedOver();
 };
 
@@ -310,6 +311,35 @@ void tst_modguifix::controlsOnPanelStayClickable()
     QVERIFY(option->isChecked());
     // An empty spot of the panel is the panel's, not the picture's.
     QCOMPARE(window.childAt(panel->pos() + QPoint(180, 100)), panel);
+}
+
+// A window that the user makes larger, and a panel that grows with it, are
+// filled again to their far corners.
+void tst_modguifix::picturesFollowTheirContainers()
+{
+    QWidget window;
+    window.resize(300, 200);
+    modGUIFix::SetBackgroundPicture(&window, Solid(QColor(0, 0, 255)));
+    QFrame* panel = Panel(&window, "pctA", {20, 20, 200, 120});
+    modGUIFix::SetBackgroundPicture(panel, Solid(QColor(255, 0, 255)));
+    On<QPushButton>(panel, "cmdA", {20, 20, 100, 30});
+    modGUIFix::ApplyBackgroundImages(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.resize(640, 420);
+    panel->resize(400, 300);
+    const auto* windowPicture = window.findChild<QLabel*>(QStringLiteral("imgBackgroundImage0"));
+    const auto* panelPicture = window.findChild<QLabel*>(QStringLiteral("imgBackgroundImage1"));
+    QVERIFY(windowPicture && panelPicture);
+    QCOMPARE(windowPicture->geometry(), QRect(QPoint(0, 0), window.frameGeometry().size()));
+    QCOMPARE(panelPicture->geometry(), QRect(0, 0, 400, 300));
+    const QImage shot = window.grab().toImage();
+    const auto at = [&](QPoint p) { return QColor(shot.pixel(p * shot.devicePixelRatio())); };
+    QCOMPARE(at({635, 415}), QColor(0, 0, 255));
+    QCOMPARE(at({20 + 390, 20 + 290}), QColor(255, 0, 255));
+    // The grown panel keeps its border.
+    QVERIFY(at({20 + 399, 20 + 299}) != QColor(255, 0, 255));
 }
 
 void tst_modguifix::missingWindowIsPassedOver()

@@ -1,0 +1,288 @@
+// The main window's size: the layout as it grows, the lit alarm over the
+// plot, the place kept between runs, and the keyboard.
+
+#include "GeigerFixture.h"
+
+#include "widgets/WindowPlace.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halvik;
+using namespace halvik::testing;
+
+namespace {
+
+// Shown at `size`, so the window has placed its controls for it.
+void ShowAt(Geiger& window, QSize size)
+{
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+// Where the lit alarm is, and the plot, both in the window's coordinates.
+struct AlarmPlace {
+    QRect alarm;
+    QRect plot;
+};
+AlarmPlace LitAlarm(GeigerFixture& f)
+{
+    return {f.w().pctAlarm->geometry(), f.w().MSChart->PlotArea().translated(f.w().MSChart->pos())};
+}
+
+} // namespace
+
+class tst_MainLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Nothing here may reach the user's own configuration.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    // Today's geometries at the smallest size; at a larger one the chart
+    // takes the room and the panels keep to their edges.
+    void panelsKeepToTheirEdges_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("smallest"); // at 766 x 393
+        QTest::addColumn<QRect>("larger");   // at 1200 x 700
+        QTest::newRow("time options") << "pctTO" << QRect(6, 6, 125, 140) << QRect(6, 6, 125, 140);
+        QTest::newRow("graph type") << "pctGraphType" << QRect(6, 152, 125, 170) << QRect(6, 152, 125, 170);
+        QTest::newRow("chart") << "MSChart" << QRect(137, 6, 497, 316) << QRect(137, 6, 931, 623);
+        QTest::newRow("notice strip") << "lblNotice" << QRect(150, 8, 470, 36) << QRect(150, 8, 904, 36);
+        QTest::newRow("live values") << "pctCPS" << QRect(640, 6, 120, 196) << QRect(1074, 6, 120, 196);
+        QTest::newRow("others") << "pctOthers" << QRect(640, 208, 120, 114) << QRect(1074, 208, 120, 114);
+        QTest::newRow("plot") << "pctPlot" << QRect(6, 328, 125, 59) << QRect(6, 635, 125, 59);
+        QTest::newRow("graph") << "pctGraph" << QRect(137, 328, 250, 59) << QRect(137, 635, 250, 59);
+        QTest::newRow("dose rate") << "pctmRh" << QRect(393, 328, 125, 59) << QRect(827, 635, 125, 59);
+        QTest::newRow("serial port") << "pctSP" << QRect(524, 328, 110, 59) << QRect(958, 635, 110, 59);
+        QTest::newRow("status") << "pctStore" << QRect(640, 328, 120, 59) << QRect(1074, 635, 120, 59);
+    }
+    void panelsKeepToTheirEdges()
+    {
+        QFETCH(QString, control);
+        QFETCH(QRect, smallest);
+        QFETCH(QRect, larger);
+        GeigerFixture f;
+        QCOMPARE(f.w().minimumSize(), QSize(766, 393));
+        QVERIFY(f.w().maximumSize().width() > 3000 && f.w().maximumSize().height() > 3000);
+        auto* widget = f.w().findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), smallest);
+        ShowAt(f.w(), {1200, 700});
+        QCOMPARE(widget->geometry(), larger);
+        // Back to the smallest size, back to today's geometry; never smaller.
+        f.w().resize(766, 393);
+        QCOMPARE(widget->geometry(), smallest);
+        f.w().resize(500, 300);
+        QCOMPARE(f.w().size(), QSize(766, 393));
+        QCOMPARE(widget->geometry(), smallest);
+    }
+
+    void maximisedWindowIsFilled()
+    {
+        GeigerFixture f;
+        f.w().showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        QTRY_VERIFY(f.w().isMaximized());
+        // The whole of the screen, the window's frame included.
+        QTRY_COMPARE(f.w().frameGeometry(), f.w().screen()->availableGeometry());
+        Geiger& w = f.w();
+        // The right column and the bottom row at their edges, 6 pixels in.
+        QCOMPARE(w.pctCPS->geometry().right() + 1, w.width() - 6);
+        QCOMPARE(w.pctStore->geometry().bottom() + 1, w.height() - 6);
+        QCOMPARE(w.MSChart->geometry().right() + 1 + 6, w.pctCPS->x());
+        QCOMPARE(w.MSChart->geometry().bottom() + 1 + 6, w.pctPlot->y());
+        // The background picture fills the window again.
+        const auto* picture = w.findChild<QLabel*>(QStringLiteral("imgBackgroundImage0"));
+        QVERIFY(picture && picture->parentWidget() == &w);
+        QCOMPARE(picture->size(), w.frameGeometry().size());
+    }
+
+    // Lit, the alarm lies inside the plot at its lower left, above the time
+    // axis and its numbers, whatever the window's size and the chart type.
+    void alarmStaysAboveTheTimeAxis_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("chartType");
+        QTest::newRow("smallest, line") << QSize(766, 393) << "cmdLineChart";
+        QTest::newRow("smallest, 3-D bars") << QSize(766, 393) << "cmd3DBarChart";
+        QTest::newRow("larger, 3-D line") << QSize(1300, 800) << "cmd3DLineChart";
+        QTest::newRow("larger, bars") << QSize(1300, 800) << "cmdBarChart";
+    }
+    void alarmStaysAboveTheTimeAxis()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, chartType);
+        GeigerFixture f;
+        ShowAt(f.w(), size);
+        f.w().findChild<HoverButton*>(chartType)->click();
+        f.SetAlarm(QStringLiteral("CPS"), 5);
+        f.Start();
+        f.Tick(12);
+        QVERIFY(f.w().pctAlarm->isVisible());
+        AlarmPlace lit = LitAlarm(f);
+        QVERIFY2(lit.plot.contains(lit.alarm), qPrintable(QStringLiteral("alarm %1,%2 %3x%4 outside the plot")
+                                                              .arg(lit.alarm.x())
+                                                              .arg(lit.alarm.y())
+                                                              .arg(lit.alarm.width())
+                                                              .arg(lit.alarm.height())));
+        // At the lower left: nearer the plot's bottom and left than its top and right.
+        QVERIFY(lit.alarm.left() - lit.plot.left() < 10);
+        QVERIFY(lit.plot.bottom() - lit.alarm.bottom() < 10);
+
+        // Numbers that need wider labels move the plot; the alarm follows.
+        for (int i = 0; i < 5; ++i)
+            f.Tick(2000000);
+        lit = LitAlarm(f);
+        QVERIFY(lit.plot.contains(lit.alarm));
+        QVERIFY(lit.alarm.left() - lit.plot.left() < 10);
+
+        // And so it does when the window grows while it is lit.
+        f.w().resize(size + QSize(200, 150));
+        lit = LitAlarm(f);
+        QVERIFY(lit.plot.contains(lit.alarm));
+        QVERIFY(lit.plot.bottom() - lit.alarm.bottom() < 10);
+    }
+
+    // Size and place are kept where the window is told, and it comes back
+    // there, maximised if it was.
+    void placeIsKeptBetweenRuns_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void placeIsKeptBetweenRuns()
+    {
+        QFETCH(bool, maximised);
+        QTemporaryDir configuration;
+        const WindowPlace place(configuration.filePath(QStringLiteral("Halvik.conf")), QStringLiteral("MainWindow"));
+        const QRect normal(QPoint(30, 40), QSize(780, 450));
+        {
+            GeigerFixture f;
+            f.w().KeepPlaceIn(place);
+            QCOMPARE(f.w().size(), Geiger::kMinimumSize); // nothing kept yet
+            f.w().setGeometry(normal);
+            f.w().show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+            if (maximised) {
+                f.w().showMaximized();
+                QTRY_VERIFY(f.w().isMaximized());
+            }
+            f.w().close();
+        }
+        GeigerFixture again;
+        again.w().KeepPlaceIn(place);
+        QCOMPARE(again.w().isMaximized(), maximised);
+        again.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again.w()));
+        if (maximised) {
+            QTRY_COMPARE(again.w().frameGeometry(), again.w().screen()->availableGeometry());
+            again.w().showNormal();
+        }
+        QTRY_COMPARE(again.w().geometry(), normal);
+    }
+
+    // The program's own settings are the default; a test that named no
+    // organisation keeps nothing (the fixture's windows above never saved).
+    void placeIsTheProgramsOwn()
+    {
+        QVERIFY(QCoreApplication::organizationName().isEmpty());
+        QVERIFY(!WindowPlace::OfApplication(QStringLiteral("MainWindow")).Keeps());
+    }
+
+    void keyboardStartsAtStartAndFollowsTheLayout()
+    {
+        GeigerFixture f({1});
+        Geiger& w = f.w();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.cmdStart);
+        const QList<QWidget*> order{w.cmdStart,     w.cmdClear,       w.cmdSave,       w.cmdSaveAs,     w.cmdViewer,
+                                    w.txtmRh,       w.cboComPorts,    w.optSecond,     w.cmdLineChart,
+                                    w.cmd3DLineChart, w.cmdBarChart,  w.cmd3DBarChart, w.txtCPS,
+                                    w.txtAcumCount, w.txtTimeUpdate,  w.txtTotalPoints, w.cmdPrintChart,
+                                    w.cmdSettings,  w.cmdAbout,       w.cmdEnd,        w.cmdStart};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), order[i]->objectName());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w.cmdEnd);
+    }
+
+    // Alt and a letter press each button; the captions are as they were.
+    void altLetterPressesEachButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Start") << "cmdStart" << "Start" << int(Qt::Key_T);
+        QTest::newRow("Clear") << "cmdClear" << "Clear" << int(Qt::Key_C);
+        QTest::newRow("Save") << "cmdSave" << "Save" << int(Qt::Key_S);
+        QTest::newRow("Save As") << "cmdSaveAs" << "Save As" << int(Qt::Key_A);
+        QTest::newRow("Viewer") << "cmdViewer" << "Viewer" << int(Qt::Key_V);
+        QTest::newRow("Line Chart") << "cmdLineChart" << "Line Chart" << int(Qt::Key_L);
+        QTest::newRow("3D Line Chart") << "cmd3DLineChart" << "3D Line Chart" << int(Qt::Key_3);
+        QTest::newRow("Bar Chart") << "cmdBarChart" << "Bar Chart" << int(Qt::Key_B);
+        QTest::newRow("3D Bar Chart") << "cmd3DBarChart" << "3D Bar Chart" << int(Qt::Key_D);
+        QTest::newRow("Print Chart") << "cmdPrintChart" << "Print Chart" << int(Qt::Key_P);
+        QTest::newRow("Settings") << "cmdSettings" << "Settings" << int(Qt::Key_E);
+        QTest::newRow("About") << "cmdAbout" << "About" << int(Qt::Key_U);
+        QTest::newRow("Exit") << "cmdEnd" << "Exit" << int(Qt::Key_X);
+    }
+    void altLetterPressesEachButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, key);
+        GeigerFixture f;
+        f.w().show();
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        auto* pressed = f.w().findChild<HoverButton*>(button);
+        QVERIFY(pressed);
+        QCOMPARE(pressed->Caption(), caption);
+        QCOMPARE(pressed->text(), caption);
+        QSignalSpy presses(pressed, &HoverButton::Pressed);
+        // From a box that takes typing, too.
+        f.w().txtCPS->setFocus();
+        QTest::keyClick(&f.w(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(presses.count(), 1);
+        // No other button took the key.
+        for (HoverButton* other : f.w().findChildren<HoverButton*>()) {
+            if (other != pressed)
+                QVERIFY2(other->shortcut() != pressed->shortcut(), qPrintable(other->objectName()));
+        }
+    }
+
+    // Start becomes Stop and keeps its key.
+    void startAndStopShareTheirKey()
+    {
+        GeigerFixture f;
+        f.w().show();
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QTest::keyClick(&f.w(), Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(f.s().IsRunning());
+        QCOMPARE(f.w().cmdStart->Caption(), QStringLiteral("Stop"));
+        QTest::keyClick(&f.w(), Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(!f.s().IsRunning());
+        QCOMPARE(f.w().cmdStart->text(), QStringLiteral("Start"));
+    }
+};
+
+QTEST_MAIN(tst_MainLayout)
+#include "tst_mainlayout.moc"
