@@ -240,6 +240,64 @@ private slots:
         QVERIFY(m_platform->messages.empty());
     }
 
+    // Escape closes the dialog as Close does, wherever the focus is: what
+    // was changed is lost and nothing is written.
+    void escapeClosesAsCloseDoes_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char* name : {"txtChartTitle", "txtAlarm", "cmdGridColor", "optSI", "cmdSave"})
+            QTest::newRow(name) << QString(name);
+    }
+    void escapeClosesAsCloseDoes()
+    {
+        QFETCH(QString, focus);
+        frmSettings& w = Open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy saved(&w, &frmSettings::Saved);
+        Button("cmdDefaults")->click();
+        auto* control = Find<QWidget>(focus);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_window.isNull());
+        QVERIFY(!QFile::exists(SettingsPath()));
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(m_platform->messages.empty());
+    }
+
+    // Alt and a letter press the dialog's buttons, also from the title box,
+    // which takes nothing of the key; the captions are as they were.
+    void altLetterPressesTheButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Defaults") << "cmdDefaults" << "Defaults" << int(Qt::Key_D);
+        QTest::newRow("Save") << "cmdSave" << "Save" << int(Qt::Key_S);
+        QTest::newRow("Close") << "cmdClose" << "Close" << int(Qt::Key_C);
+        QTest::newRow("Turn ON") << "cmdAlarmOnOff" << "Turn ON" << int(Qt::Key_T);
+    }
+    void altLetterPressesTheButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, key);
+        frmSettings& w = Open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        HoverButton* pressed = Button(qPrintable(button));
+        QCOMPARE(pressed->text(), caption);
+        QSignalSpy presses(pressed, &HoverButton::Pressed);
+        QPointer<QLineEdit> title = Edit("txtChartTitle");
+        title->setText(QStringLiteral("Mine"));
+        title->setFocus();
+        QTest::keyClick(title.data(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(presses.count(), 1);
+        if (title)
+            QVERIFY(title->text() == u"Mine" || title->text() == u"Halvik - Radiation Monitor");
+    }
+
     void thresholdTakesDigitsAndPoints()
     {
         Open();

@@ -189,6 +189,7 @@ void tst_shellwindows::aboutClosesAndOpensAfresh_data()
     QTest::newRow("OK") << 0;
     QTest::newRow("Escape") << 1;
     QTest::newRow("frame") << 2;
+    QTest::newRow("Alt+O") << 3;
 }
 
 void tst_shellwindows::aboutClosesAndOpensAfresh()
@@ -203,9 +204,11 @@ void tst_shellwindows::aboutClosesAndOpensAfresh()
         QTest::mouseClick(about->cmdOK, Qt::LeftButton);
     else if (how == 1)
         QTest::keyClick(about.data(), Qt::Key_Escape);
+    else if (how == 3)
+        QTest::keyClick(about.data(), Qt::Key_O, Qt::AltModifier);
     else
         about->close();
-    QVERIFY(about.isNull() || !about->isVisible());
+    QTRY_VERIFY(about.isNull() || !about->isVisible());
     // Opening again right away, before the closed box is deleted, opens a new one.
     frmAbout* again = ShowAbout(open, &owner);
     QVERIFY(again != about.data());
