@@ -1,7 +1,8 @@
 // Draws the README's pictures: the main window on a made-up run of readings
-// (with and without the alarm), the viewer on a made-up recording at 1X and
-// 60X, the settings dialog, the About box and the splash screen. Everything
-// runs on the fake platform, so a picture is the same on every run.
+// (with and without the alarm, and maximised), the viewer on a made-up
+// recording at 1X and 60X, the settings dialog, the About box and the splash
+// screen. Everything runs on the fake platform, so a picture is the same on
+// every run.
 //
 //   halvik-screenshots OUTPUT_DIRECTORY
 
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -207,6 +209,17 @@ int main(int argc, char* argv[])
         Tick(platform, window, counter.Next(80));
     window.Timer2->stop();
     shots.Save(&window, QStringLiteral("main-alarm"));
+
+    // Maximised on a full-HD screen: the chart takes the room, the panels
+    // keep to their edges and the alarm to the plot. With no window manager
+    // to maximise it, the window is given the screen.
+    window.showMaximized();
+    QApplication::processEvents();
+    if (const QScreen* screen = window.screen(); screen && window.geometry() != screen->availableGeometry())
+        window.setGeometry(screen->availableGeometry());
+    shots.Save(&window, QStringLiteral("main-maximised"));
+    window.showNormal();
+    window.resize(Geiger::kMinimumSize);
 
     window.cmdSettings_Click();
     if (auto* dialog = Find<halvik::frmSettings>(&window, shots)) {
