@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -140,12 +141,14 @@ void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartSty
     const double outerX = left ? lineX - L::kTick : lineX + L::kTick;
 
     if (part == AxisPart::Lines) {
-        painter.setPen(QPen(axis.lineColor, 1.0));
-        painter.drawLine(QPointF(lineX, p.top() + lift), QPointF(lineX, p.bottom() + lift));
+        QVarLengthArray<QLineF, 32> lines;
+        lines.append(QLineF(QPointF(lineX, p.top() + lift), QPointF(lineX, p.bottom() + lift)));
         for (const auto& tick : ticks) {
             const double y = Crisp(layout.Y(range, tick.value) + lift);
-            painter.drawLine(QPointF(std::min(lineX, outerX), y), QPointF(std::max(lineX, outerX), y));
+            lines.append(QLineF(QPointF(std::min(lineX, outerX), y), QPointF(std::max(lineX, outerX), y)));
         }
+        painter.setPen(QPen(axis.lineColor, 1.0));
+        painter.drawLines(lines.constData(), int(lines.size()));
         return;
     }
 
@@ -169,10 +172,12 @@ void PaintCategoryAxis(QPainter& painter, const ChartLayout& layout, const Chart
     const QRectF& p = layout.plot;
     const double bottomY = Crisp(p.bottom());
     if (part == AxisPart::Lines) {
-        painter.setPen(QPen(style.category.lineColor, 1.0));
-        painter.drawLine(QPointF(p.left(), bottomY), QPointF(p.right(), bottomY));
+        QVarLengthArray<QLineF, 32> lines;
+        lines.append(QLineF(QPointF(p.left(), bottomY), QPointF(p.right(), bottomY)));
         for (const auto& label : layout.categoryLabels)
-            painter.drawLine(QPointF(label.x, bottomY), QPointF(label.x, bottomY + ChartLayout::kTick));
+            lines.append(QLineF(QPointF(label.x, bottomY), QPointF(label.x, bottomY + ChartLayout::kTick)));
+        painter.setPen(QPen(style.category.lineColor, 1.0));
+        painter.drawLines(lines.constData(), int(lines.size()));
         return;
     }
     painter.setPen(style.TextColor());

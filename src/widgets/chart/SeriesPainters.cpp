@@ -31,6 +31,24 @@ QRectF BarFace(const ChartLayout& layout, int row, double value, double base)
     return {QPointF(left, std::round(std::min(y, base))), QPointF(right, std::round(std::max(y, base)))};
 }
 
+// The 3-D series are clipped to the box. Under a clip path every shape is
+// blended span by span against the path's coverage, which costs more than
+// the shapes themselves; values on the axis keep the series inside the box,
+// where the rectangle around the box clips the same but for the antialiased
+// rim of its bottom edge.
+void ClipToBox(QPainter& painter, const ChartLayout& layout, const ChartData& data)
+{
+    const ChartScale::Range& range = layout.primary;
+    for (int row = 1; row <= data.RowCount(); ++row) {
+        const auto number = data.Number(row);
+        if (number && (*number < range.minimum || *number > range.maximum)) {
+            painter.setClipPath(layout.Hull());
+            return;
+        }
+    }
+    painter.setClipRect(layout.Hull().boundingRect());
+}
+
 } // namespace
 
 void PaintLine2D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
@@ -99,7 +117,7 @@ void PaintBar2D(QPainter& painter, const ChartLayout& layout, const ChartData& d
 
 void PaintLine3D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
 {
-    painter.setClipPath(layout.Hull());
+    ClipToBox(painter, layout, data);
     // A ribbon: the line swept back into the chart, with a thin front edge
     // in the series colour giving it thickness.
     const QPointF d = layout.depth * 0.8;
@@ -151,7 +169,7 @@ void PaintLine3D(QPainter& painter, const ChartLayout& layout, const ChartData& 
 
 void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
 {
-    painter.setClipPath(layout.Hull());
+    ClipToBox(painter, layout, data);
     const QPointF d = layout.depth * 0.8;
     const double base = layout.Baseline(layout.primary);
     const QColor top = ChartStyle::Blend(color, Qt::white, 0.4);
