@@ -98,8 +98,12 @@ void frmSplashScreen::Timer_Timer()
     QWidget* created = m_createMainWindow ? m_createMainWindow() : nullptr;
     m_isLoadingMainWindow = false;
     m_mainWindow = created;
-    if (m_mainWindow)
+    if (m_mainWindow) {
         m_mainWindow->show();
+        // The keyboard goes to the main window, not to wherever the closing
+        // splash screen leaves it.
+        m_mainWindow->activateWindow();
+    }
     close();
     if (m_mainWindow)
         emit MainWindowShown(m_mainWindow);
