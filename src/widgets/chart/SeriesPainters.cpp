@@ -4,11 +4,14 @@
 #include "ChartLayout.h"
 #include "ChartStyle.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace halvik {
 
@@ -35,18 +38,114 @@ QRectF BarFace(const ChartLayout& layout, int row, double value, double base)
 // blended span by span against the path's coverage, which costs more than
 // the shapes themselves; values on the axis keep the series inside the box,
 // where the rectangle around the box clips the same but for the antialiased
-// rim of its bottom edge.
-void ClipToBox(QPainter& painter, const ChartLayout& layout, const ChartData& data)
+// rim of its bottom edge. True when the clip is the box's outline.
+bool ClipToBox(QPainter& painter, const ChartLayout& layout, const ChartData& data)
 {
     const ChartScale::Range& range = layout.primary;
     for (int row = 1; row <= data.RowCount(); ++row) {
         const auto number = data.Number(row);
         if (number && (*number < range.minimum || *number > range.maximum)) {
             painter.setClipPath(layout.Hull());
-            return;
+            return true;
         }
     }
     painter.setClipRect(layout.Hull().boundingRect());
+    return false;
+}
+
+// The lit faces of a 3-D bar, `face` being its front face: the side in
+// shade, then the top in the light.
+struct LitColors {
+    QColor side;
+    QColor top;
+};
+
+void PaintLitFaces(QPainter& painter, const QRectF& face, QPointF d, const LitColors& colors)
+{
+    const double left = face.left();
+    const double right = face.right();
+    const double upper = face.top();
+    const double lower = face.bottom();
+    painter.setPen(QPen(colors.side, 1.0));
+    painter.setBrush(colors.side);
+    painter.drawPolygon(QPolygonF{QPointF(right, upper), QPointF(right, upper) + d, QPointF(right, lower) + d,
+                                  QPointF(right, lower)});
+    painter.setPen(QPen(colors.top, 1.0));
+    painter.setBrush(colors.top);
+    painter.drawPolygon(
+        QPolygonF{QPointF(left, upper), QPointF(right, upper), QPointF(right, upper) + d, QPointF(left, upper) + d});
+}
+
+// The lit faces of the 3-D bars of one width, antialiased once into a
+// picture and copied for each bar. Bars stand on whole pixels and differ
+// only in height, and between its slanted top and foot the side face is the
+// same from row to row: so a bar is the picture's head (the top face and the
+// top of the side face), its middle row repeated, and its foot, pixel for
+// pixel what rasterising two antialiased polygons a bar gives, for a
+// fraction of the cost. Only on a device whose pixels are whole device
+// pixels; a bar too short to have a middle is drawn.
+class LitFacePicture {
+public:
+    LitFacePicture(double width, QPointF d, const LitColors& colors, double ratio)
+        : m_width(width), m_rise(std::floor(d.y())), m_ratio(ratio)
+    {
+        // A bar of exactly one middle row, with room for the top face above
+        // it and the antialiasing all round.
+        const double top = kMargin - m_rise;
+        m_face = QRectF(QPointF(kMargin, top), QPointF(kMargin + width, top + ShortestBar() + 1.0));
+        const QSizeF size(m_face.right() + std::ceil(d.x()) + kMargin, m_face.bottom() + kMargin);
+        m_picture = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter painter(&m_picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        PaintLitFaces(painter, m_face, d, colors);
+    }
+
+    [[nodiscard]] double Width() const { return m_width; }
+    // The shortest bar that has a head and a foot; its middle is empty.
+    [[nodiscard]] double ShortestBar() const { return 2 * kEdge - m_rise; }
+
+    void Paint(QPainter& painter, const QRectF& face) const
+    {
+        // Rows of the picture, and where they go for `face`.
+        const double headRows = m_face.top() + kEdge;
+        const double footStart = m_face.bottom() + m_rise - kEdge;
+        const double footRows = m_picture.height() / m_ratio - footStart;
+        const double width = m_picture.width() / m_ratio;
+        const double x = face.left() - m_face.left();
+        const double middleTop = face.top() + kEdge;
+        const double footTop = face.bottom() + m_rise - kEdge;
+        painter.drawImage(QRectF(x, face.top() - m_face.top(), width, headRows), m_picture,
+                          QRectF(0, 0, m_picture.width(), headRows * m_ratio));
+        if (footTop > middleTop)
+            painter.drawImage(QRectF(x, middleTop, width, footTop - middleTop), m_picture,
+                              QRectF(0, headRows * m_ratio, m_picture.width(), 1));
+        painter.drawImage(QRectF(x, footTop, width, footRows), m_picture,
+                          QRectF(0, footStart * m_ratio, m_picture.width(), footRows * m_ratio));
+    }
+
+private:
+    static constexpr double kMargin = 2.0; // around the faces, for their antialiasing
+    static constexpr double kEdge = 2.0;   // rows beside a slanted edge that it reaches
+    double m_width;
+    double m_rise; // how far the top face rises, in whole pixels (negative)
+    double m_ratio;
+    QRectF m_face; // the front face the picture was drawn for
+    QImage m_picture;
+};
+
+// The device's pixels per pixel when every pixel falls on whole device
+// pixels, as on a screen at 100 % or 200 %; none otherwise.
+std::optional<double> WholePixelRatio(const QPainter& painter)
+{
+    const QTransform t = painter.deviceTransform();
+    const double ratio = t.m11();
+    const bool whole = t.type() <= QTransform::TxScale && ratio >= 1.0 && t.m22() == ratio
+                       && ratio == std::round(ratio) && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+    if (!whole)
+        return std::nullopt;
+    return ratio;
 }
 
 } // namespace
@@ -169,11 +268,10 @@ void PaintLine3D(QPainter& painter, const ChartLayout& layout, const ChartData& 
 
 void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
 {
-    ClipToBox(painter, layout, data);
+    const bool outline = ClipToBox(painter, layout, data);
     const QPointF d = layout.depth * 0.8;
     const double base = layout.Baseline(layout.primary);
-    const QColor top = ChartStyle::Blend(color, Qt::white, 0.4);
-    const QColor side = ChartStyle::Blend(color, Qt::black, 0.35);
+    const LitColors lit{ChartStyle::Blend(color, Qt::black, 0.35), ChartStyle::Blend(color, Qt::white, 0.4)};
     QVector<QRectF> faces;
     faces.reserve(data.RowCount());
     for (int row = 1; row <= data.RowCount(); ++row) {
@@ -187,19 +285,24 @@ void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& d
     // a box's lit faces lie right of every front face before it, and its
     // own front face and those after it are drawn in the second pass.
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // Under the box's outline the clip's own antialiasing meets the faces',
+    // which a copied picture would not repeat: the faces are drawn there.
+    const std::optional<double> ratio = outline ? std::nullopt : WholePixelRatio(painter);
+    std::vector<LitFacePicture> pictures; // one per bar width
     for (const QRectF& face : faces) {
-        const double left = face.left();
-        const double right = face.right();
-        const double upper = face.top();
-        const double lower = face.bottom();
-        painter.setPen(QPen(side, 1.0));
-        painter.setBrush(side);
-        painter.drawPolygon(QPolygonF{QPointF(right, upper), QPointF(right, upper) + d, QPointF(right, lower) + d,
-                                      QPointF(right, lower)});
-        painter.setPen(QPen(top, 1.0));
-        painter.setBrush(top);
-        painter.drawPolygon(QPolygonF{QPointF(left, upper), QPointF(right, upper), QPointF(right, upper) + d,
-                                      QPointF(left, upper) + d});
+        const LitFacePicture* picture = nullptr;
+        if (ratio) {
+            auto found = std::find_if(pictures.begin(), pictures.end(),
+                                      [&face](const LitFacePicture& p) { return p.Width() == face.width(); });
+            if (found == pictures.end())
+                found = pictures.insert(pictures.end(), LitFacePicture(face.width(), d, lit, *ratio));
+            if (face.height() >= found->ShortestBar())
+                picture = &*found;
+        }
+        if (picture != nullptr)
+            picture->Paint(painter, face);
+        else
+            PaintLitFaces(painter, face, d, lit);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const QRectF& face : faces) {

@@ -227,6 +227,9 @@ private slots:
     void backdropDrawnWhenItChanges();
     void backdropFollowsThePixelRatio();
     void scaledRenderIsDrawnSharp();
+
+    void barsCopiedAsDrawn_data();
+    void barsCopiedAsDrawn();
 };
 
 void tst_ChartDrawing::looksAsKept_data()
@@ -354,6 +357,51 @@ void tst_ChartDrawing::scaledRenderIsDrawnSharp()
         chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     QCOMPARE(Compare(scaled.convertToFormat(QImage::Format_RGB32), ratioTwo).largest, 0);
+}
+
+// --- the 3-D bars ---------------------------------------------------------
+
+void tst_ChartDrawing::barsCopiedAsDrawn_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    for (const QSize size : {QSize(497, 316), QSize(260, 170), QSize(1200, 700)})
+        for (const qreal ratio : {1.0, 2.0})
+            QTest::addRow("%dx%d at %gx", size.width(), size.height(), ratio) << size << ratio;
+}
+
+void tst_ChartDrawing::barsCopiedAsDrawn()
+{
+    // The 3-D bars' lit faces are copied from a picture while every value is
+    // on the axis, and drawn as polygons when one overruns it. The same bars
+    // either way, shortest to tallest, whatever the box's depth: a chart
+    // with one more bar beyond the axis in row 60 must show rows 1 to 56 as
+    // the chart without it (the bottom rim aside, which the box's outline
+    // clips a shade differently).
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    const auto make = [&size](bool overrun) {
+        auto chart = std::make_unique<Chart>();
+        chart->resize(size);
+        chart->SetChartType(Chart::Type::Bar3D);
+        chart->SetValueScale(Chart::Axis::Primary, false, 0, 50);
+        const std::array heights{0, 1, 2, 3, 4, 5, 10, 25, 40, 49};
+        for (int row = 1; row <= 59; ++row)
+            Set(*chart, row, QString::number(heights[std::size_t(row % 10)] + (row > 30 ? 0.5 : 0.0)));
+        if (overrun)
+            Set(*chart, 60, QStringLiteral("80"));
+        return chart;
+    };
+    auto copied = make(false);
+    auto drawn = make(true);
+    const QImage a = Screen(*copied, ratio);
+    const QImage b = Screen(*drawn, ratio);
+    const QRect plot = copied->PlotArea();
+    const QRect compared(QPoint(0, 0), QPoint(int((plot.left() + plot.width() * 56 / 60) * ratio),
+                                               int((plot.bottom() - 1) * ratio)));
+    const Difference difference = Compare(a.copy(compared), b.copy(compared));
+    // Copies blend a premultiplied picture: a step of rounding at the edges.
+    QVERIFY2(difference.largest <= 2, qPrintable(QString::number(difference.largest)));
 }
 
 QTEST_MAIN(tst_ChartDrawing)
