@@ -175,9 +175,11 @@ void PaintLine2D(QPainter& painter, const ChartLayout& layout, const ChartData& 
     // points. The antialiased fill of one long stroke overflows the raster
     // engine's working memory, which then starts over on ever narrower bands
     // of the picture and costs five times as much; where two pieces meet,
-    // both draw the round join, a shade more opaque at its rim.
+    // their edges may come out a shade more opaque. Every end and join lies
+    // under a point marker, wider than the line, so plain ends and bevelled
+    // joins look as round ones would and spare the stroker its arcs.
     constexpr qsizetype kPiece = 3; // segments
-    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
     qsizetype start = 0;
     for (const qsizetype end : runEnds) {
