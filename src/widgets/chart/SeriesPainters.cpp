@@ -259,8 +259,11 @@ void PaintLine3D(QPainter& painter, const ChartLayout& layout, const ChartData& 
         painter.drawPolygon(QPolygonF{segment.a, segment.b, segment.b + d, segment.a + d});
     }
     painter.setPen(QPen(ChartStyle::Blend(color, Qt::black, 0.45), 1.0));
+    QVector<QLineF> backEdges;
+    backEdges.reserve(segments.size());
     for (const auto& segment : segments)
-        painter.drawLine(segment.a + d, segment.b + d);
+        backEdges.append(QLineF(segment.a + d, segment.b + d));
+    painter.drawLines(backEdges);
     painter.setPen(QPen(color, 1.0));
     painter.setBrush(color);
     const QPointF down(0.0, thickness);
