@@ -330,8 +330,12 @@ void Chart::paintEvent(QPaintEvent* /*event*/)
             // picture would come out blurred, so all is drawn at the scale.
             Draw(painter, size());
         } else {
-            const ChartLayout& layout = CurrentBackdrop(ratio);
-            painter.drawPixmap(0, 0, m_backdrop.picture);
+            // At a fractional pixel ratio the chart may start between two
+            // device pixels: the picture is drawn that far into its first
+            // pixel and copied from the whole pixel before.
+            const QPointF phase(transform.dx() - std::floor(transform.dx()), transform.dy() - std::floor(transform.dy()));
+            const ChartLayout& layout = CurrentBackdrop(ratio, phase);
+            painter.drawPixmap(-phase / ratio, m_backdrop.picture);
             PaintSeries(painter, layout, m_style, m_data, PainterFor(m_type));
         }
     }
@@ -346,7 +350,7 @@ void Chart::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-const ChartLayout& Chart::CurrentBackdrop(qreal ratio)
+const ChartLayout& Chart::CurrentBackdrop(qreal ratio, QPointF phase)
 {
     const QSize now = size();
     // The value ranges are compared rather than watched: an automatic axis
@@ -354,21 +358,24 @@ const ChartLayout& Chart::CurrentBackdrop(qreal ratio)
     const ChartScale::Range primary = ValueRange(Axis::Primary);
     const ChartScale::Range secondary = ValueRange(Axis::Secondary);
     Backdrop& b = m_backdrop;
-    if (!b.stale && b.size == now && b.ratio == ratio && b.primary == primary && b.secondary == secondary)
+    if (!b.stale && b.size == now && b.ratio == ratio && b.phase == phase && b.primary == primary
+        && b.secondary == secondary)
         return b.layout;
 
     b.layout = MakeLayout(now);
-    b.picture = QPixmap(now * ratio);
+    b.picture = QPixmap(int(std::ceil(now.width() * ratio + phase.x())), int(std::ceil(now.height() * ratio + phase.y())));
     b.picture.setDevicePixelRatio(ratio);
     // Unfilled, the chart shows what is behind it around the plot.
     b.picture.fill(m_style.backdropFill ? m_style.backdropColor : QColor(Qt::transparent));
     {
         QPainter painter(&b.picture);
+        painter.translate(phase / ratio);
         PaintBackdrop(painter, now, b.layout, m_style);
     }
     b.stale = false;
     b.size = now;
     b.ratio = ratio;
+    b.phase = phase;
     b.primary = primary;
     b.secondary = secondary;
     ++m_backdropDraws;

@@ -118,8 +118,9 @@ private:
     [[nodiscard]] ChartLayout MakeLayout(QSize size) const;
     void Draw(QPainter& painter, QSize size) const;
     // The layout of the backdrop picture for painting at `ratio` device
-    // pixels per pixel, the picture drawn afresh first when it is out of date.
-    const ChartLayout& CurrentBackdrop(qreal ratio);
+    // pixels per pixel, `phase` device pixels into the first one, the
+    // picture drawn afresh first when it is out of date.
+    const ChartLayout& CurrentBackdrop(qreal ratio, QPointF phase);
 
     Type m_type = Type::Line2D;
     ChartData m_data;
@@ -129,6 +130,7 @@ private:
         bool stale = true;
         QSize size;
         qreal ratio = 0.0;
+        QPointF phase;
         ChartScale::Range primary;
         ChartScale::Range secondary;
         ChartLayout layout;

@@ -227,6 +227,8 @@ private slots:
     void backdropDrawnWhenItChanges();
     void backdropFollowsThePixelRatio();
     void scaledRenderIsDrawnSharp();
+    void fractionalPlacesAsDrawn_data();
+    void fractionalPlacesAsDrawn();
 
     void barsCopiedAsDrawn_data();
     void barsCopiedAsDrawn();
@@ -357,6 +359,48 @@ void tst_ChartDrawing::scaledRenderIsDrawnSharp()
         chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     QCOMPARE(Compare(scaled.convertToFormat(QImage::Format_RGB32), ratioTwo).largest, 0);
+}
+
+void tst_ChartDrawing::fractionalPlacesAsDrawn_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPointF>("offset"); // device pixels
+    for (const auto type : {Chart::Type::Line2D, Chart::Type::Bar2D}) {
+        QTest::addRow("%s at 125 %%", TypeName(type)) << int(type) << 1.25 << QPointF(0, 0);
+        QTest::addRow("%s at 150 %%, between pixels", TypeName(type)) << int(type) << 1.5 << QPointF(0.5, 0.75);
+        QTest::addRow("%s at 100 %%, between pixels", TypeName(type)) << int(type) << 1.0 << QPointF(0.25, 0.5);
+    }
+}
+
+void tst_ChartDrawing::fractionalPlacesAsDrawn()
+{
+    // At 125 % or 150 % a chart may start between two device pixels. Its
+    // kept backdrop must sit where a drawing of the whole chart would put
+    // it, under the series drawn there: held against a painter that shears
+    // by far less than a pixel, which gets the chart drawn whole.
+    QFETCH(int, type);
+    QFETCH(qreal, ratio);
+    QFETCH(QPointF, offset);
+    auto chart = MakeChart(Chart::Type(type), Rows::Counts);
+    const auto render = [&](qreal shear) {
+        QImage image(chart->size() * ratio + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setTransform(QTransform(1, shear, 0, 1, offset.x() / ratio, offset.y() / ratio));
+        chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage kept = render(0.0);
+    QCOMPARE(chart->BackdropDraws(), 1);
+    const QImage drawn = render(1e-9);
+    QCOMPARE(chart->BackdropDraws(), 1);
+    // The outermost device pixels, which the chart covers only in part, aside.
+    const QRect inside = kept.rect().adjusted(2, 2, -4, -4);
+    const Difference difference = Compare(kept.copy(inside), drawn.copy(inside));
+    QVERIFY2(difference.largest <= 1, qPrintable(QString::number(difference.largest)));
 }
 
 // --- the 3-D bars ---------------------------------------------------------
