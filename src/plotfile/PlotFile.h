@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace halvik {
@@ -37,6 +39,30 @@ struct PlotData {
 // the file: every record's value is kept as it comes, and the lone value of
 // a last line is dropped again when N rounds down. nullopt when the file
 // cannot be opened or read, or when its values cannot be held in memory.
+//
+// Only a regular file (or a link to one) is read. A FIFO, a device, a socket
+// or a folder is refused without being opened for reading: a FIFO would wait
+// for a writer, /dev/zero never ends, and opening some devices does
+// something of its own (a serial port drops its modem lines).
 [[nodiscard]] std::optional<PlotData> ReadPlotFile(const QString& path);
+
+// What a reading on another thread shares with whoever waits for it. Both are
+// looked at once per block read (a quarter of a megabyte), never per field.
+struct PlotReadControl {
+    // Set by the waiting side: the reading stops at the next block.
+    const std::atomic<bool>* cancel = nullptr;
+    // Told the bytes read so far and the file's size after every block.
+    std::function<void(std::int64_t read, std::int64_t size)> progress;
+};
+
+enum class PlotReadFailure : std::uint8_t { None, Unreadable, Cancelled, OutOfMemory };
+
+struct PlotRead {
+    std::optional<PlotData> data; // nullopt exactly when failure is not None
+    PlotReadFailure failure = PlotReadFailure::None;
+};
+
+// ReadPlotFile, stoppable and watched, saying why it read nothing.
+[[nodiscard]] PlotRead ReadPlotFile(const QString& path, const PlotReadControl& control);
 
 } // namespace halvik

@@ -6,37 +6,50 @@
 #include "viewer/NavigationButton.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
+#include "widgets/NoticeStrip.h"
 #include "widgets/PlotFileDialog.h"
 #include "widgets/WindowKit.h"
 #include "widgets/modGUIFix.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <new>
+#include <utility>
 
 namespace halvik {
 
 namespace {
 
-// The busy cursor while a load runs; a load may take a second or two.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+// A load that ends within this time is waited for on the spot: the other
+// windows never notice, and the caller finds everything as it was left.
+// Longer ones let the event loop go on.
+constexpr int kQuietLoadMs = 20;
+// The progress shows once a load has run this long.
+constexpr qint64 kProgressAfterMs = 300;
+constexpr int kProgressEveryMs = 100;
+constexpr int kProgressSteps = 1000;
+
+const QString kLoadNotice = QStringLiteral("load");
 
 QLineEdit* MakeReadOnlyBox(QWidget* panel, const char* name, const QString& accessibleName, QRect geometry)
 {
@@ -64,6 +77,7 @@ Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog,
     setWindowTitle(QStringLiteral("Halvik"));
     setAcceptDrops(true);
     BuildControls();
+    BuildLoadControls();
     ConnectControls();
     Form_Load(dataFile);
 }
@@ -174,6 +188,7 @@ void Reader::ConnectControls()
     connect(cmdNext, &HoverButton::Pressed, this, &Reader::cmdNext_Click);
     connect(cmdLast, &HoverButton::Pressed, this, &Reader::cmdLast_Click);
     connect(cmdLoad, &HoverButton::Pressed, this, &Reader::cmdLoad_Click);
+    connect(cmdCancelLoad, &HoverButton::Pressed, this, &Reader::cmdCancelLoad_Click);
     connect(cmdPrintChart, &HoverButton::Pressed, this, &Reader::cmdPrintChart_Click);
     connect(cmdExit, &HoverButton::Pressed, this, &Reader::cmdExit_Click);
     connect(cmdLineChart, &HoverButton::Pressed, this, &Reader::cmdLineChart_Click);
@@ -225,15 +240,33 @@ void Reader::LoadSettings()
 
 void Reader::Load_Data()
 {
-    {
-        const BusyCursor busy;
-        const ViewerData::LoadOutcome outcome = m_data.LoadDataFile();
-        if (outcome.read)
-            setWindowTitle(QStringLiteral("Halvik Reader (") + QDir::toNativeSeparators(m_data.DataFile())
-                           + QLatin1Char(')'));
-        if (outcome.valueAxisTitle)
-            SetValueAxisTitles(*outcome.valueAxisTitle);
+    if (m_loading) {
+        if (!m_closeAfterLoad) {
+            m_loadAgain = true;
+            if (m_loadProgress)
+                m_loadProgress->cancel = true;
+        }
+        return;
     }
+    m_loading = true;
+    setCursor(Qt::BusyCursor);
+    ViewerData::LoadOutcome outcome;
+    do {
+        m_loadAgain = false;
+        ViewerData::PreparedLoad prepared = ReadInBackground(m_data.DataFile());
+        if (!m_loadAgain)
+            outcome = m_data.Take(std::move(prepared));
+    } while (m_loadAgain);
+    unsetCursor();
+    m_loading = false;
+
+    if (outcome.read)
+        setWindowTitle(QStringLiteral("Halvik Reader (") + QDir::toNativeSeparators(m_data.DataFile())
+                       + QLatin1Char(')'));
+    if (outcome.valueAxisTitle)
+        SetValueAxisTitles(*outcome.valueAxisTitle);
+    if (outcome.failure != ViewerData::LoadFailure::Cancelled)
+        lblNotice->SetNotice(kLoadNotice, outcome.note);
     // Whatever the load came to, the recording now held is shown from its
     // first page: 1X set up afresh even when it is selected already, then
     // the longer scales by the length.
@@ -242,6 +275,122 @@ void Reader::Load_Data()
     // Once more after the window has appeared, whatever was drawn while it
     // was being made.
     Timer1->start();
+    if (std::exchange(m_closeAfterLoad, false))
+        close();
+}
+
+ViewerData::PreparedLoad Reader::ReadInBackground(const QString& path)
+{
+    // The reading thread gets its own copies and a recording of its own; the
+    // data shown is touched on this thread only, here once the thread ended.
+    ViewerData::LoadProgress progress;
+    ViewerData::PreparedLoad prepared;
+    QThread* const thread = QThread::create([&progress, &prepared, path, hooks = m_data.Hooks()] {
+        try {
+            prepared = ViewerData::Prepare(path, hooks, &progress);
+        } catch (const std::bad_alloc&) {
+            prepared = ViewerData::PreparedLoad();
+            prepared.failure = ViewerData::LoadFailure::NotEnoughMemory;
+        }
+    });
+    QEventLoop waiting;
+    connect(thread, &QThread::finished, &waiting, &QEventLoop::quit);
+    m_loadProgress = &progress;
+    thread->start();
+    if (!thread->wait(QDeadlineTimer(kQuietLoadMs))) {
+        // Repaints, the main window's ticks and Cancel go on meanwhile; Load,
+        // a drop and closing the window only ask this load to end.
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer watch;
+        watch.setInterval(kProgressEveryMs);
+        connect(&watch, &QTimer::timeout, this, [&] { ShowLoadProgress(progress, elapsed.elapsed()); });
+        watch.start();
+        waiting.exec();
+        watch.stop();
+        // Ended early only when the application quits.
+        progress.cancel = true;
+        thread->wait();
+        pctLoad->hide();
+    }
+    m_loadProgress = nullptr;
+    delete thread;
+    return prepared;
+}
+
+void Reader::ShowLoadProgress(const ViewerData::LoadProgress& progress, qint64 elapsedMs)
+{
+    if (elapsedMs < kProgressAfterMs)
+        return;
+    if (pctLoad->isHidden()) {
+        // A viewer that opens on a long recording shows itself with it.
+        if (!isVisible())
+            show();
+        lblLoad->setText(QStringLiteral("Loading ") + QFileInfo(m_data.DataFile()).fileName());
+        PlaceLoadControls();
+        pctLoad->show();
+        pctLoad->raise();
+    }
+    const std::int64_t total = progress.bytesTotal.load(std::memory_order_relaxed);
+    const std::int64_t read = progress.bytesRead.load(std::memory_order_relaxed);
+    if (total <= 0) {
+        prgLoad->setRange(0, 0); // a file that does not tell its size
+        return;
+    }
+    prgLoad->setRange(0, kProgressSteps);
+    prgLoad->setValue(int(std::min(read, total) * kProgressSteps / total));
+}
+
+void Reader::cmdCancelLoad_Click()
+{
+    if (m_loadProgress)
+        m_loadProgress->cancel = true;
+}
+
+void Reader::closeEvent(QCloseEvent* event)
+{
+    // The load runs inside a call on this window; the window goes when it
+    // has returned.
+    if (m_loading) {
+        m_closeAfterLoad = true;
+        m_loadAgain = false;
+        cmdCancelLoad_Click();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void Reader::BuildLoadControls()
+{
+    const ButtonColors colors = ViewerButtonColors();
+    pctLoad = MakePanel(this, "pctLoad", {0, 0, 340, 74});
+    pctLoad->setAccessibleName(QStringLiteral("Loading"));
+    pctLoad->setCursor(Qt::ArrowCursor);
+    lblLoad = new QLabel(pctLoad);
+    lblLoad->setObjectName(QStringLiteral("lblLoad"));
+    lblLoad->setGeometry(10, 6, 320, 20);
+    prgLoad = new QProgressBar(pctLoad);
+    prgLoad->setObjectName(QStringLiteral("prgLoad"));
+    prgLoad->setGeometry(10, 32, 238, 30);
+    prgLoad->setAccessibleName(QStringLiteral("Loaded"));
+    prgLoad->setRange(0, kProgressSteps);
+    cmdCancelLoad = MakeButton(pctLoad, "cmdCancelLoad", QStringLiteral("Cancel"), {256, 32, 74, 30}, colors);
+    cmdCancelLoad->installEventFilter(this);
+    pctLoad->hide();
+
+    lblNotice = new NoticeStrip(this);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    // The chart's moves and resizes carry both along.
+    Chart->installEventFilter(this);
+    PlaceLoadControls();
+}
+
+void Reader::PlaceLoadControls()
+{
+    const QRect chart = Chart->geometry();
+    pctLoad->move(chart.center() - QPoint(pctLoad->width() / 2, pctLoad->height() / 2));
+    lblNotice->setGeometry(chart.x() + 13, chart.y() + 2, chart.width() - 27, 36);
 }
 
 void Reader::Timer1_Timer()
@@ -386,9 +535,15 @@ bool Reader::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (m_loading && key->key() == Qt::Key_Escape) {
+            cmdCancelLoad_Click();
+            return true;
+        }
         if (key->modifiers() == Qt::NoModifier && NavigationKey(key->key()))
             return true;
     }
+    if (watched == Chart && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceLoadControls();
     return QWidget::eventFilter(watched, event);
 }
 

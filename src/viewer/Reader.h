@@ -13,6 +13,7 @@ class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QRadioButton;
 class QSlider;
 class QTimer;
@@ -21,6 +22,7 @@ namespace halvik {
 
 class HoverButton;
 class NavigationButton;
+class NoticeStrip;
 class PlotFileDialog;
 
 // The viewer: shows a stored recording page by page at one of four
@@ -38,13 +40,19 @@ public:
            QWidget* parent = nullptr);
     ~Reader() override;
 
-    // Loads DataFile and opens it at 1X, 60X or 3600X by its length.
+    // Loads DataFile and opens it at 1X, 60X or 3600X by its length. The
+    // file is read on a thread of its own while the windows go on; a load
+    // that takes a while shows its progress and a Cancel button over the
+    // chart. Called again while a load runs (a drop, a file handed over),
+    // it ends that load and the newest DataFile is read instead.
     void Load_Data();
+    [[nodiscard]] bool IsLoading() const { return m_loading; }
     // The chart's colours from the settings file.
     void LoadSettings();
 
     // Handlers, public so tests can drive them as the buttons and timer do.
     void cmdLoad_Click();
+    void cmdCancelLoad_Click();
     void cmdPrintChart_Click();
     void cmdExit_Click();
     void cmdFirst_Click();
@@ -69,11 +77,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
     void ConnectControls();
     void Form_Load(const QString& dataFile);
+    void BuildLoadControls();
+    [[nodiscard]] ViewerData::PreparedLoad ReadInBackground(const QString& path);
+    void ShowLoadProgress(const ViewerData::LoadProgress& progress, qint64 elapsedMs);
+    void PlaceLoadControls();
     void SetUpScale(ViewerData::Scale scale);
     void FollowPosition();
     void SetValueAxisTitles(const QString& title);
@@ -84,6 +97,10 @@ private:
     ViewerData& m_data;
     PlotFileDialog& m_fileDialog;
     QButtonGroup* m_scaleOptions = nullptr; // the four scale options, each by its Scale number
+    bool m_loading = false;
+    bool m_loadAgain = false;      // DataFile changed while a load ran
+    bool m_closeAfterLoad = false; // the window was closed while a load ran
+    ViewerData::LoadProgress* m_loadProgress = nullptr; // of the load running
 
 public:
     // Controls, named as the window names them.
@@ -117,6 +134,13 @@ public:
     HoverButton* cmdBarChart = nullptr;
     HoverButton* cmd3DBarChart = nullptr;
     QTimer* Timer1 = nullptr;
+    // Over the chart while a load takes a while.
+    QFrame* pctLoad = nullptr;
+    QLabel* lblLoad = nullptr;
+    QProgressBar* prgLoad = nullptr;
+    HoverButton* cmdCancelLoad = nullptr;
+    // Along the top of the chart: why a load failed, when it was for want of memory.
+    NoticeStrip* lblNotice = nullptr;
 };
 
 } // namespace halvik

@@ -4,6 +4,9 @@
 #include "common/TimeMode.h"
 #include "plotfile/PlotFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -107,6 +110,13 @@ std::int16_t TimeModeOfHeader(double header)
     return std::int16_t(rounded);
 }
 
+ViewerData::PreparedLoad FailedLoad(ViewerData::LoadFailure why)
+{
+    ViewerData::PreparedLoad prepared;
+    prepared.failure = why;
+    return prepared;
+}
+
 QString EntryText(double value)
 {
     // 15 significant digits, as the file holds them; minute and hour entries
@@ -134,21 +144,130 @@ const ViewerData::ScaleRow& ViewerData::RowOf(Scale scale)
 
 ViewerData::LoadOutcome ViewerData::LoadDataFile()
 {
-    std::optional<PlotData> data = ReadPlotFile(m_dataFile);
-    if (!data || data->recordCount > std::numeric_limits<std::int32_t>::max())
-        return {};
+    return Take(Prepare(m_dataFile, m_hooks, nullptr));
+}
 
-    LoadOutcome outcome;
-    outcome.read = true;
+std::int64_t ViewerData::MemoryToLoad(std::int64_t fileBytes)
+{
+    // Every field takes a byte at least (its delimiter), so a record takes
+    // two. One double a record, in whole blocks; a widening holds one block
+    // twice. The averages take a double per 60 records and per 3600.
+    constexpr std::int64_t block = std::int64_t(RecordValues::kBlockSize) * std::int64_t(sizeof(double));
+    const std::int64_t records = std::max<std::int64_t>(fileBytes, 0) / 2 + 1;
+    const std::int64_t blocks = records / std::int64_t(RecordValues::kBlockSize) + 2;
+    const std::int64_t averages = records / kPerEntry + records / (kPerEntry * kPerEntry) + 2;
+    return blocks * block + averages * std::int64_t(sizeof(double));
+}
+
+std::int64_t ViewerData::FreeMemory()
+{
+#if defined(Q_OS_LINUX)
+    // MemAvailable: what can be had without swapping, page cache included.
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (QByteArray line = meminfo.readLine(); !line.isEmpty(); line = meminfo.readLine()) {
+            if (!line.startsWith("MemAvailable:"))
+                continue;
+            bool ok = false;
+            const std::int64_t kilobytes =
+                line.mid(int(sizeof "MemAvailable:") - 1).trimmed().split(' ').value(0).toLongLong(&ok);
+            if (ok && kilobytes >= 0)
+                return kilobytes * 1024;
+        }
+    }
+#endif
+    // Nothing to ask: an allocation that fails still fails the load cleanly.
+    return std::int64_t(64) << 30;
+}
+
+ViewerData::PreparedLoad ViewerData::Prepare(const QString& path, const LoadHooks& hooks, LoadProgress* progress)
+{
+    PreparedLoad prepared;
+    // Refused before anything is read: on a machine that hands out memory
+    // it does not have, running out is not an exception but the end of
+    // the program.
+    prepared.bytesNeeded = MemoryToLoad(QFileInfo(path).size());
+    prepared.bytesFree = hooks.freeMemory ? hooks.freeMemory() : FreeMemory();
+    if (prepared.bytesNeeded > prepared.bytesFree) {
+        prepared.failure = LoadFailure::NotEnoughMemory;
+        return prepared;
+    }
+
+    PlotReadControl control;
+    if (progress) {
+        control.cancel = &progress->cancel;
+        control.progress = [progress, &hooks](std::int64_t read, std::int64_t size) {
+            progress->bytesTotal.store(size, std::memory_order_relaxed);
+            progress->bytesRead.store(read, std::memory_order_relaxed);
+            if (hooks.afterBlock)
+                hooks.afterBlock();
+        };
+    } else if (hooks.afterBlock) {
+        control.progress = [&hooks](std::int64_t, std::int64_t) { hooks.afterBlock(); };
+    }
+    PlotRead read = ReadPlotFile(path, control);
+    switch (read.failure) {
+    case PlotReadFailure::None:
+        break;
+    case PlotReadFailure::Unreadable:
+        prepared.failure = LoadFailure::Unreadable;
+        return prepared;
+    case PlotReadFailure::Cancelled:
+        prepared.failure = LoadFailure::Cancelled;
+        return prepared;
+    case PlotReadFailure::OutOfMemory:
+        prepared.failure = LoadFailure::NotEnoughMemory;
+        prepared.bytesNeeded = 0; // no estimate was wrong: an allocation failed
+        return prepared;
+    }
+    if (read.data->recordCount > std::numeric_limits<std::int32_t>::max())
+        return prepared;
+
     // The values are taken over, not copied: a year of seconds is 63 MB.
-    RecordValues values = std::move(data->values);
+    prepared.values = std::move(read.data->values);
+    prepared.header = read.data->header;
     // A file whose last line holds only a value ends in the reading pass
     // after that value, which counts like any other; a file cut shorter while
     // it was read holds as many records as were read. Either way the series
     // below are built from the records now held, never left from an earlier
     // file.
-    const auto count = std::int32_t(values.size());
-    if (count == 0) {
+    prepared.count = std::int32_t(prepared.values.size());
+    if (prepared.count > 0) {
+        prepared.minutes = std::max(prepared.count / kPerEntry, 1);
+        prepared.hours = prepared.minutes / kPerEntry;
+        try {
+            prepared.minutePoints = MinuteAverages(prepared.values, std::size_t(prepared.minutes));
+            prepared.hourPoints = Averages(prepared.minutePoints, std::size_t(prepared.hours));
+        } catch (const std::bad_alloc&) {
+            return FailedLoad(LoadFailure::NotEnoughMemory);
+        } catch (const std::length_error&) {
+            return FailedLoad(LoadFailure::NotEnoughMemory);
+        }
+    }
+    // The averages of a year take a moment: a Cancel pressed meanwhile
+    // still counts.
+    if (progress && progress->cancel.load())
+        return FailedLoad(LoadFailure::Cancelled);
+    prepared.failure = LoadFailure::None;
+    return prepared;
+}
+
+ViewerData::LoadOutcome ViewerData::Take(PreparedLoad&& prepared)
+{
+    LoadOutcome outcome;
+    outcome.failure = prepared.failure;
+    if (prepared.failure == LoadFailure::NotEnoughMemory) {
+        const auto megabytes = [](std::int64_t bytes) { return IntegerText((bytes + (1 << 20) - 1) >> 20); };
+        outcome.note = prepared.bytesNeeded > 0
+            ? QStringLiteral("Not enough memory to load this recording (needs about %1 MB, %2 MB free)")
+                  .arg(megabytes(prepared.bytesNeeded), IntegerText(prepared.bytesFree >> 20))
+            : QStringLiteral("Not enough memory to load this recording");
+    }
+    if (prepared.failure != LoadFailure::None)
+        return outcome;
+
+    outcome.read = true;
+    if (prepared.count == 0) {
         // No records: the titles and the series of the last load stay.
         m_numPoints = 0;
         m_recordPoints.clear();
@@ -156,28 +275,15 @@ ViewerData::LoadOutcome ViewerData::LoadDataFile()
         return outcome;
     }
 
-    const std::int32_t minutes = std::max(count / kPerEntry, 1);
-    const std::int32_t hours = minutes / kPerEntry;
-    std::vector<double> minutePoints;
-    std::vector<double> hourPoints;
-    try {
-        minutePoints = MinuteAverages(values, std::size_t(minutes));
-        hourPoints = Averages(minutePoints, std::size_t(hours));
-    } catch (const std::bad_alloc&) {
-        return {};
-    } catch (const std::length_error&) {
-        return {};
-    }
-
-    m_numPoints = count;
-    m_recordPoints = std::move(values);
-    m_fileTimeMode = TimeModeOfHeader(data->header);
+    m_numPoints = prepared.count;
+    m_recordPoints = std::move(prepared.values);
+    m_fileTimeMode = TimeModeOfHeader(prepared.header);
     if (const auto mode = TimeModeByNumber(m_fileTimeMode))
         outcome.valueAxisTitle = QLatin1String(mode->countAxisTitle);
-    m_numMinutes = minutes;
-    m_minutePoints = std::move(minutePoints);
-    m_numHours = hours;
-    m_hourPoints = std::move(hourPoints);
+    m_numMinutes = prepared.minutes;
+    m_minutePoints = std::move(prepared.minutePoints);
+    m_numHours = prepared.hours;
+    m_hourPoints = std::move(prepared.hourPoints);
     SetPosition(m_position);
     return outcome;
 }

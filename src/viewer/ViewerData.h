@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -56,6 +58,9 @@ public:
     // scale: this names it and moves nothing.
     void SetScaleMode(Scale scale) { m_scale = scale; }
 
+    // Why a load changed nothing.
+    enum class LoadFailure : std::uint8_t { None, Unreadable, Cancelled, NotEnoughMemory };
+
     struct LoadOutcome {
         // The file was read: the window's caption names it. False when it
         // could not be opened or held, and then nothing of the data changed.
@@ -64,6 +69,10 @@ public:
         // the load leaves the titles as they were (no records, or a header
         // that names no time mode).
         std::optional<QString> valueAxisTitle;
+        LoadFailure failure = LoadFailure::None;
+        // A line for the user when memory ran short; empty otherwise (a file
+        // that cannot be opened fails without a word).
+        QString note;
     };
     // Reads DataFile, keeping the values once, and builds the minute and hour
     // series. A file that cannot be opened, holds more records than
@@ -71,6 +80,55 @@ public:
     // nothing. A file without records empties RecordPoints and keeps the rest.
     // The page stays where it is as far as the recording now held reaches.
     [[nodiscard]] LoadOutcome LoadDataFile();
+
+    // What a load asks of the machine, and a pause after each block it reads;
+    // tests stand in for both. Either may be left empty.
+    struct LoadHooks {
+        // Bytes of memory the load may take (FreeMemory when empty).
+        std::function<std::int64_t()> freeMemory;
+        // Called on the loading thread after each block read.
+        std::function<void()> afterBlock;
+    };
+    void SetLoadHooks(LoadHooks hooks) { m_hooks = std::move(hooks); }
+    [[nodiscard]] const LoadHooks& Hooks() const { return m_hooks; }
+
+    // What a load on another thread and the window that waits for it share:
+    // the window may ask it to stop, and sees how far it got.
+    struct LoadProgress {
+        std::atomic<bool> cancel{false};
+        std::atomic<std::int64_t> bytesRead{0};
+        std::atomic<std::int64_t> bytesTotal{0};
+    };
+
+    // A recording read and averaged but not yet held.
+    struct PreparedLoad {
+        LoadFailure failure = LoadFailure::Unreadable;
+        std::int64_t bytesNeeded = 0; // what the file might need, when memory is short
+        std::int64_t bytesFree = 0;
+        std::int32_t count = 0;
+        double header = 0;
+        RecordValues values;
+        std::int32_t minutes = 0;
+        std::vector<double> minutePoints;
+        std::int32_t hours = 0;
+        std::vector<double> hourPoints;
+    };
+    // Reads `path` as LoadDataFile does, into a recording of its own. It
+    // touches no ViewerData, so it runs on another thread while the window
+    // goes on showing this one; `progress` may be null. A file whose values
+    // might need more memory than is free is refused before it is read.
+    [[nodiscard]] static PreparedLoad Prepare(const QString& path, const LoadHooks& hooks, LoadProgress* progress);
+    // Makes a prepared recording the one held, as the end of LoadDataFile
+    // does; a failed one changes nothing.
+    [[nodiscard]] LoadOutcome Take(PreparedLoad&& prepared);
+
+    // The most memory the values and series of a file of this size can take:
+    // every record as short as a record can be (",", then a line end) and
+    // every value a double.
+    [[nodiscard]] static std::int64_t MemoryToLoad(std::int64_t fileBytes);
+    // Memory the system could give this program now: MemAvailable on Linux,
+    // a generous guess elsewhere.
+    [[nodiscard]] static std::int64_t FreeMemory();
 
     // The scales a load goes through, in order: always 1X, then 60X and
     // 3600X by the length.
@@ -137,6 +195,7 @@ private:
     std::vector<double> m_hourPoints;
     Scale m_scale = Scale::X1;
     std::int32_t m_position = 0;
+    LoadHooks m_hooks;
 };
 
 } // namespace halvik
