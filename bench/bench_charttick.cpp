@@ -1,6 +1,7 @@
 // The live chart's tick in Second mode, with its repaint, for each chart type.
 //
 //   bench_charttick [--ticks N] [--type line|bar|3dline|3dbar] [--dpr R]
+//   bench_charttick --instructions [--ticks N] [--type ...] [--dpr R]
 //
 // A chart of the main window's size and set-up holds a full window of 60
 // points. Each tick makes a new count, scrolls the points as the monitor
@@ -10,16 +11,19 @@
 // Per type it prints the median, mean and 90th percentile of the thread's
 // CPU time per tick, and how many ticks drew the chart's backdrop afresh.
 //
-// For instruction counts, run one type under callgrind and collect only the
-// ticks:
+// With --instructions it runs itself under callgrind once per type, counting
+// only the measured ticks (the warm-up runs outside RunTicks), and prints the
+// instructions per tick; by hand that is
 //   valgrind --tool=callgrind --toggle-collect='*RunTicks*' bench_charttick --type 3dbar --ticks 200
-// and divide the total by the ticks (the warm-up runs outside RunTicks).
+// and the total divided by the ticks.
 
 #include "widgets/chart/Chart.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <time.h>
 
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +124,25 @@ __attribute__((noinline)) void RunTicks(Chart& chart, Window& window, Counts& co
     }
 }
 
+// Instructions per tick of one type under callgrind; none when valgrind
+// cannot be run or says nothing.
+std::optional<double> InstructionsPerTick(const char* type, int ticks, double dpr)
+{
+    QProcess valgrind;
+    valgrind.start(QStringLiteral("valgrind"),
+                   {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null"),
+                    QStringLiteral("--toggle-collect=*RunTicks*"), QCoreApplication::applicationFilePath(),
+                    QStringLiteral("--type"), QString::fromLatin1(type), QStringLiteral("--ticks"),
+                    QString::number(ticks), QStringLiteral("--dpr"), QString::number(dpr)});
+    if (!valgrind.waitForFinished(-1) || valgrind.exitCode() != 0)
+        return std::nullopt;
+    const auto match =
+        QRegularExpression(QStringLiteral("Collected : (\\d+)")).match(QString::fromLocal8Bit(valgrind.readAllStandardError()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble() / ticks;
+}
+
 double Percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
@@ -137,17 +161,35 @@ int main(int argc, char** argv)
     int ticks = 300;
     double dpr = 1.0;
     std::string only;
+    bool instructions = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--instructions") == 0)
+            instructions = true;
+        else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc)
             ticks = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc)
             only = argv[++i];
         else if (std::strcmp(argv[i], "--dpr") == 0 && i + 1 < argc)
             dpr = std::max(1.0, std::atof(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: %s [--ticks N] [--type line|bar|3dline|3dbar] [--dpr R]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--instructions] [--ticks N] [--type line|bar|3dline|3dbar] [--dpr R]\n",
+                         argv[0]);
             return 2;
         }
+    }
+
+    if (instructions) {
+        std::printf("%-7s %6s %18s\n", "type", "ticks", "instructions/tick");
+        for (const auto& [type, name] : kTypes) {
+            if (!only.empty() && only != name)
+                continue;
+            const std::optional<double> count = InstructionsPerTick(name, ticks, dpr);
+            if (count)
+                std::printf("%-7s %6d %18.0f\n", name, ticks, *count);
+            else
+                std::printf("%-7s %6d %18s\n", name, ticks, "(no valgrind)");
+        }
+        return 0;
     }
 
     std::printf("%-7s %6s %10s %10s %10s %9s\n", "type", "ticks", "median ms", "mean ms", "p90 ms", "redraws");
