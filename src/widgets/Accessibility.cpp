@@ -139,9 +139,12 @@ QAccessibleInterface* KitInterfaces(const QString& /*className*/, QObject* objec
 // Qt keeps the first interface it makes for a widget, and setting an
 // accessible name makes one at once while a screen reader listens: a role or
 // a list name given after that would come too late. Qt's interface then goes,
-// and the next one asked for is the kit's.
+// and the next one asked for is the kit's. With no screen reader, nothing was
+// made ahead of time.
 void ForgetQtInterface(QWidget* widget)
 {
+    if (!QAccessible::isActive())
+        return;
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (made && !dynamic_cast<ContainerAccessible*>(made) && !dynamic_cast<ListBoxAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
