@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,8 +17,18 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 using namespace halvik;
@@ -157,6 +168,10 @@ private slots:
     void recordsAtEveryPlaceReadAsTheModelSays_data();
     void recordsAtEveryPlaceReadAsTheModelSays();
     void plausibleRecordsReadAsTheModelSays();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void readingTellsItsProgressAndStops_data();
+    void readingTellsItsProgressAndStops();
 
 private:
     QTemporaryDir m_dir;
@@ -740,6 +755,119 @@ void TestPlotFile::plausibleRecordsReadAsTheModelSays()
         COMPARE_EXACTLY(data->header, model.header);
         QCOMPARE(ToList(data->values), ToList(model.values));
         QCOMPARE(data->endedEarly, model.endedEarly);
+    }
+}
+
+// A FIFO, a device, a socket or a folder is refused at once, without being
+// opened for reading; a link is followed to what it names.
+void TestPlotFile::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("read");
+#ifdef Q_OS_UNIX
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.Rdx"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString socketPath = m_dir.filePath(QStringLiteral("socket.Rdx"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    QVERIFY(std::size_t(socketName.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), std::size_t(socketName.size()));
+    QVERIFY(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    ::close(listening); // the socket file stays
+    const QString toDevice = m_dir.filePath(QStringLiteral("zero.Rdx"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), toDevice));
+    const QString recording = m_dir.filePath(QStringLiteral("linked recording.Rdx"));
+    QVERIFY(WriteAll(recording, "1\r\n5,.1\r\n"));
+    const QString toRecording = m_dir.filePath(QStringLiteral("link.Rdx"));
+    QVERIFY(QFile::link(recording, toRecording));
+
+    QTest::newRow("a FIFO") << fifo << false;
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << false;
+    QTest::newRow("a link to /dev/zero") << toDevice << false;
+    QTest::newRow("a socket") << socketPath << false;
+    QTest::newRow("a link to a recording") << toRecording << true;
+#endif
+    QTest::newRow("a folder") << m_dir.path() << false;
+}
+
+void TestPlotFile::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, read);
+
+    // Read on a thread of its own, so that a reading that waits or never
+    // ends fails the test instead of hanging it: the watchdog stops it.
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    PlotRead result;
+    PlotReadControl control;
+    control.cancel = &cancel;
+    std::thread reading([&] {
+        result = ReadPlotFile(path, control);
+        done = true;
+    });
+    const auto release = qScopeGuard([&] {
+        cancel = true;
+#ifdef Q_OS_UNIX
+        // A reader stuck opening a FIFO goes on once a writer comes and goes.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+#endif
+        reading.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QCOMPARE(result.data.has_value(), read);
+    QCOMPARE(result.failure, read ? PlotReadFailure::None : PlotReadFailure::Unreadable);
+    if (read)
+        QCOMPARE(ToList(result.data->values), QList<double>{5});
+}
+
+void TestPlotFile::readingTellsItsProgressAndStops_data()
+{
+    QTest::addColumn<int>("cancelAfterBlock"); // 0: never
+    QTest::newRow("read to the end") << 0;
+    QTest::newRow("stopped after the first block") << 1;
+    QTest::newRow("stopped after the fourth block") << 4;
+}
+
+void TestPlotFile::readingTellsItsProgressAndStops()
+{
+    QFETCH(int, cancelAfterBlock);
+    // Four megabytes of records, 16 blocks of the reader.
+    const int records = (4 << 20) / 8;
+    QByteArray text = "1\r\n";
+    text.reserve(records * 8 + 3);
+    for (int i = 0; i < records; ++i)
+        text += "12,.052\r\n";
+    const QString path = m_dir.filePath(QStringLiteral("watched.Rdx"));
+    QVERIFY(WriteAll(path, text));
+
+    std::atomic<bool> cancel{false};
+    std::vector<std::int64_t> told;
+    std::int64_t sizeTold = -1;
+    PlotReadControl control;
+    control.cancel = &cancel;
+    control.progress = [&](std::int64_t read, std::int64_t size) {
+        sizeTold = size;
+        told.push_back(read);
+        if (std::int64_t(told.size()) == cancelAfterBlock)
+            cancel = true;
+    };
+    const PlotRead result = ReadPlotFile(path, control);
+    QCOMPARE(sizeTold, std::int64_t(text.size()));
+    QVERIFY(std::is_sorted(told.begin(), told.end()));
+    if (cancelAfterBlock == 0) {
+        QCOMPARE(result.failure, PlotReadFailure::None);
+        QCOMPARE(result.data->recordCount, std::int64_t(records));
+        QCOMPARE(told.back(), std::int64_t(text.size()));
+        QVERIFY(told.size() >= 16);
+    } else {
+        QCOMPARE(result.failure, PlotReadFailure::Cancelled);
+        QVERIFY(!result.data);
+        QCOMPARE(told.size(), std::size_t(cancelAfterBlock));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "viewer/ViewerData.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -358,6 +359,96 @@ private slots:
         QCOMPARE(ToList(data.MinutePoints()), minutes);
         QCOMPARE(data.NumMinutes(), minutes.size());
         QCOMPARE(data.NumHours(), minutes.size() / 60);
+    }
+
+    // A load that is refused for want of memory, or cancelled, changes
+    // nothing, as a file that cannot be opened; only memory short gets a
+    // word for the user. Exactly the memory a file might need is enough.
+    void refusedLoadKeepsPreviousData_data()
+    {
+        QTest::addColumn<qint64>("shortBy"); // bytes of memory below the estimate; -1: enough
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("one byte short") << qint64(1) << false << int(ViewerData::LoadFailure::NotEnoughMemory);
+        QTest::newRow("nothing free") << qint64(-2) << false << int(ViewerData::LoadFailure::NotEnoughMemory);
+        QTest::newRow("cancelled") << qint64(0) << true << int(ViewerData::LoadFailure::Cancelled);
+        QTest::newRow("just enough") << qint64(0) << false << int(ViewerData::LoadFailure::None);
+    }
+
+    void refusedLoadKeepsPreviousData()
+    {
+        QFETCH(qint64, shortBy);
+        QFETCH(bool, cancelled);
+        QFETCH(int, failure);
+        ViewerData data;
+        QVERIFY(LoadHourLong(data).read);
+        const QString path = PathOf("next.Rdx");
+        QVERIFY(WriteText(path, RecordingText(1, Numbered(100))));
+        const std::int64_t needed = ViewerData::MemoryToLoad(QFileInfo(path).size());
+        const std::int64_t free = shortBy == -2 ? 0 : needed - shortBy;
+        data.SetLoadHooks({[free] { return free; }, {}});
+
+        ViewerData::LoadProgress progress;
+        progress.cancel = cancelled;
+        data.SetDataFile(path);
+        const auto outcome = data.Take(ViewerData::Prepare(path, data.Hooks(), &progress));
+        QCOMPARE(int(outcome.failure), failure);
+        if (outcome.failure == ViewerData::LoadFailure::None) {
+            QVERIFY(outcome.read);
+            QVERIFY(outcome.note.isEmpty());
+            QCOMPARE(data.NumPoints(), 100);
+            return;
+        }
+        QVERIFY(!outcome.read);
+        QVERIFY(!outcome.valueAxisTitle);
+        if (outcome.failure == ViewerData::LoadFailure::NotEnoughMemory) {
+            const QString expected = QStringLiteral("Not enough memory to load this recording (needs about %1 MB, %2 MB free)")
+                                         .arg((needed + (1 << 20) - 1) >> 20)
+                                         .arg(free >> 20);
+            QCOMPARE(outcome.note, expected);
+        } else {
+            QVERIFY(outcome.note.isEmpty());
+        }
+        QCOMPARE(data.DataFile(), path);
+        QCOMPARE(data.NumPoints(), 7200);
+        QCOMPARE(data.FileTimeMode(), 2);
+        QCOMPARE(data.NumMinutes(), 120);
+        QCOMPARE(data.MinutePoints()[119], 119.0);
+        QCOMPARE(data.NumHours(), 2);
+    }
+
+    // The estimate made before reading is never below what the load then
+    // takes, even when every record is as short as can be and a last value
+    // turns all of them into doubles; nor is it far above that.
+    void memoryEstimateCoversTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<double>("bytesPerFileByte"); // at most, for a large file
+        QByteArray shortest = "1\n";
+        for (int i = 0; i < 300'000; ++i)
+            shortest += ",\n";
+        QTest::newRow("empty records, then a fraction") << shortest + ".5" << 4.1;
+        QTest::newRow("a year's kind of record") << RecordingText(1, Values(200'000, [](int i) { return double(i % 90); }))
+                                                 << 4.1;
+        QTest::newRow("one record") << QByteArray("1\r\n7,.052\r\n") << 0.0;
+    }
+
+    void memoryEstimateCoversTheLoad()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(double, bytesPerFileByte);
+        ViewerData data;
+        QVERIFY(Load(data, "estimate.Rdx", text).read);
+        if (text.endsWith(".5"))
+            QCOMPARE(data.RecordPoints().Held(), RecordValues::Width::Double);
+        const std::int64_t estimate = ViewerData::MemoryToLoad(text.size());
+        const auto held = std::int64_t(data.RecordPoints().BytesHeld()
+                                       + (data.MinutePoints().size() + data.HourPoints().size()) * sizeof(double));
+        QVERIFY2(held <= estimate, qPrintable(QStringLiteral("%1 held, %2 estimated").arg(held).arg(estimate)));
+        if (bytesPerFileByte > 0)
+            QVERIFY2(double(estimate) <= bytesPerFileByte * double(text.size()) + 2e6,
+                     qPrintable(QStringLiteral("%1 estimated for %2 bytes").arg(estimate).arg(text.size())));
+        QVERIFY(ViewerData::FreeMemory() > 0);
     }
 
     // Loading again replaces everything, also with a shorter recording.
