@@ -1,0 +1,420 @@
+// The viewer's load on its own thread: files that are no recordings fail at
+// once, a long load shows its progress and can be cancelled while the
+// windows go on, a load refused for want of memory says so, and closing or
+// loading again during a load waits for it.
+
+#include "RecordingFiles.h"
+#include "platform/fakes/FakePlatform.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "viewer/NavigationButton.h"
+#include "viewer/Reader.h"
+#include "widgets/HoverButton.h"
+#include "widgets/NoticeStrip.h"
+#include "widgets/PlotFileDialog.h"
+#include "widgets/WindowKit.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace halvik;
+using namespace halvik::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Frees a test from a load that never comes back: after a while `rescue`
+// runs on a thread of its own (it lets the load go on or stops it); if the
+// test still has not gone on after as long again, the run ends with a
+// message instead of hanging.
+class Watchdog {
+public:
+    explicit Watchdog(std::function<void()> rescue, std::chrono::seconds after = 20s)
+        : m_thread([this, rescue = std::move(rescue), after] {
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, after, [this] { return m_finished; }))
+                return;
+            m_fired = true;
+            rescue();
+            if (!m_done.wait_for(lock, after, [this] { return m_finished; }))
+                qFatal("a viewer load hangs");
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    [[nodiscard]] bool Fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+// A viewer on a working recording of 100 Minute records, 1 to 100.
+struct LoadFixture {
+    LoadFixture()
+    {
+        if (WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Failed())
+            qFatal("cannot write the settings file");
+        working = WriteFile(QStringLiteral("Temp.Rdx"), RecordingText(2, Numbered(100)));
+        window = ShowOrRaise(window, [this] { return new Reader(platform, data, fileDialog, working); });
+        caption = window->windowTitle();
+    }
+    ~LoadFixture() { delete window.data(); }
+
+    QString PathOf(const QString& name) const { return platform.ProgramDirectory() + QLatin1Char('/') + name; }
+    QString WriteFile(const QString& name, const QByteArray& text) const
+    {
+        const QString path = PathOf(name);
+        if (!WriteText(path, text))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    // Records enough for many blocks of the reader: about `megabytes` MB.
+    QString WriteLarge(const QString& name, int megabytes) const
+    {
+        QByteArray text = "1\r\n";
+        text.reserve(megabytes << 20);
+        while (text.size() < (qsizetype(megabytes) << 20))
+            text += "7,.052\r\n";
+        return WriteFile(name, text);
+    }
+
+    void Load(const QString& path)
+    {
+        platform.openFileAnswers = {path};
+        window->cmdLoad_Click();
+    }
+
+    QStringList Rows()
+    {
+        QStringList texts;
+        for (int row = 1; row <= window->Chart->RowCount(); ++row) {
+            window->Chart->SetRow(row);
+            texts << window->Chart->Data();
+        }
+        return texts;
+    }
+
+    // The working recording is still the one shown, from its first page.
+    void VerifyWorkingRecordingShown()
+    {
+        QCOMPARE(data.NumPoints(), 100);
+        QCOMPARE(data.FileTimeMode(), 2);
+        QCOMPARE(window->windowTitle(), caption);
+        QVERIFY(window->opt1X->isChecked());
+        QCOMPARE(window->txtTotalPoints->text(), QStringLiteral("100"));
+        QCOMPARE(window->txtCurrentPosition->text(), QStringLiteral("0-60"));
+        QCOMPARE(Rows().first(), QStringLiteral("1"));
+        QCOMPARE(Rows().last(), QStringLiteral("60"));
+        QVERIFY(!window->IsLoading());
+        QVERIFY(window->pctLoad->isHidden());
+    }
+
+    FakePlatform platform;
+    ViewerData data;
+    PlotFileDialog fileDialog;
+    QPointer<Reader> window;
+    QString working;
+    QString caption;
+};
+
+// The next loads stop after their first block until Release; `during` runs
+// once the progress shows, inside the load, and then the loads go on.
+struct HeldLoad {
+    explicit HeldLoad(LoadFixture& fixture)
+        : f(fixture)
+    {
+        f.data.SetLoadHooks({{}, [this] {
+                                 while (hold)
+                                     std::this_thread::sleep_for(1ms);
+                             }});
+    }
+    ~HeldLoad() { f.data.SetLoadHooks({}); }
+
+    // Runs `load` (which waits for the load), and `during` while it runs.
+    // False when the progress never showed.
+    bool Run(const std::function<void()>& load, const std::function<void()>& during)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ran || !f.window || !f.window->pctLoad->isVisible())
+                return;
+            ran = true;
+            during();
+            hold = false;
+        });
+        poll.start();
+        const Watchdog watchdog([this] { hold = false; });
+        load();
+        hold = false;
+        return ran && !watchdog.Fired();
+    }
+
+    LoadFixture& f;
+    std::atomic<bool> hold{true};
+};
+
+// Drags `path` over the window and drops it there.
+void Drop(Reader& window, const QString& path)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+}
+
+// Closed windows are deleted later; this is later.
+void ProcessDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestReaderLoad : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Chosen under "All Files" or dropped, a FIFO, a device or a folder
+    // fails at once as a file that cannot be opened does: the recording
+    // shown stays, only DataFile takes the name. Nothing waits for a writer
+    // or reads an endless device.
+    void notARecordingFailsAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << false;
+        QTest::newRow("a FIFO dropped") << QStringLiteral("fifo") << true;
+        QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << false;
+        QTest::newRow("/dev/zero dropped") << QStringLiteral("/dev/zero") << true;
+        QTest::newRow("a folder") << QStringLiteral("folder") << false;
+    }
+
+    void notARecordingFailsAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, dropped);
+        LoadFixture f;
+        Reader& w = *f.window;
+        QString path = kind;
+        if (kind == u"fifo") {
+#ifdef Q_OS_UNIX
+            path = f.PathOf(QStringLiteral("pipe.Rdx"));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#else
+            QSKIP("no FIFOs here");
+#endif
+        } else if (kind == u"folder") {
+            path = f.platform.ProgramDirectory();
+        }
+        if (!QFileInfo::exists(path))
+            QSKIP("no such device here");
+
+        const Watchdog watchdog([&] {
+#ifdef Q_OS_UNIX
+            // A reader waiting to open the FIFO goes on once a writer comes and goes.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+#endif
+            QMetaObject::invokeMethod(&w, &Reader::cmdCancelLoad_Click, Qt::QueuedConnection);
+        }, 10s);
+        if (dropped) {
+            Drop(w, path);
+        } else {
+            f.Load(path);
+        }
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(f.data.DataFile(), path);
+        f.VerifyWorkingRecordingShown();
+        QVERIFY(w.lblNotice->isHidden());
+    }
+
+    // A load that takes a while shows a progress bar with Cancel over the
+    // chart; the window answers meanwhile, and Cancel keeps the recording
+    // shown as a failed load does.
+    void cancelledLoadKeepsTheRecording()
+    {
+        LoadFixture f;
+        Reader& w = *f.window;
+        const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 4);
+        const QRect loadButton = w.cmdLoad->geometry();
+        const QRect chart = w.Chart->geometry();
+        HeldLoad held(f);
+        QString label;
+        QString pageWhileLoading;
+        bool progressInRange = false;
+        const bool ran = held.Run([&] { f.Load(large); }, [&] {
+            QVERIFY(w.IsLoading());
+            QVERIFY(chart.contains(w.pctLoad->geometry()));
+            QVERIFY(w.prgLoad->isVisible());
+            QVERIFY(w.cmdCancelLoad->isVisible());
+            progressInRange = w.prgLoad->value() >= w.prgLoad->minimum() && w.prgLoad->value() < w.prgLoad->maximum();
+            label = w.lblLoad->text();
+            // The window answers: the recording shown pages on.
+            QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+            pageWhileLoading = w.txtCurrentPosition->text();
+            QTest::mouseClick(w.cmdCancelLoad, Qt::LeftButton);
+        });
+        QVERIFY(ran);
+        QVERIFY(progressInRange);
+        QCOMPARE(label, QStringLiteral("Loading large.Rdx"));
+        QCOMPARE(pageWhileLoading, QStringLiteral("10-70"));
+        QCOMPARE(f.data.DataFile(), large);
+        f.VerifyWorkingRecordingShown();
+        QCOMPARE(w.cmdLoad->geometry(), loadButton);
+        QCOMPARE(w.Chart->geometry(), chart);
+
+        // Loaded again to its end, it is shown.
+        f.Load(large);
+        QCOMPARE(f.data.NumPoints(), ((4 << 20) - 3 + 7) / 8);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + large + QLatin1Char(')'));
+    }
+
+    // The window's thread is free while a large file is read: a timer on it
+    // keeps firing and the chart is painted, and the load still ends with
+    // the recording.
+    void timersFireDuringALoad()
+    {
+        LoadFixture f;
+        Reader& w = *f.window;
+        const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 24);
+        // A pause after each block makes the load last whatever the machine.
+        f.data.SetLoadHooks({{}, [] { std::this_thread::sleep_for(1ms); }});
+        int ticks = 0;
+        QTimer ticking;
+        ticking.setTimerType(Qt::PreciseTimer);
+        ticking.setInterval(5);
+        QObject::connect(&ticking, &QTimer::timeout, [&] {
+            ++ticks;
+            w.Chart->update();
+        });
+        int paints = 0;
+        struct PaintCounter : QObject {
+            int* count = nullptr;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                *count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        counter.count = &paints;
+        w.Chart->installEventFilter(&counter);
+        ticking.start();
+        const Watchdog watchdog([&] { f.data.SetLoadHooks({}); });
+        f.Load(large);
+        const int ticksDuringLoad = ticks;
+        const int paintsDuringLoad = paints;
+        ticking.stop();
+        QVERIFY2(ticksDuringLoad >= 10, qPrintable(QString::number(ticksDuringLoad)));
+        QVERIFY(paintsDuringLoad >= 2);
+        QCOMPARE(f.data.NumPoints(), ((24 << 20) - 3 + 7) / 8);
+        QVERIFY(w.pctLoad->isHidden());
+        QVERIFY(!w.IsLoading());
+    }
+
+    // Closing the window during a load stops the load; the window goes once
+    // the load has ended, and the data keeps the recording shown before.
+    void closeDuringALoadWaitsForIt()
+    {
+        LoadFixture f;
+        Reader& w = *f.window;
+        const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 4);
+        HeldLoad held(f);
+        bool closedAtOnce = true;
+        QVERIFY(held.Run([&] { f.Load(large); }, [&] {
+            QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+            closedAtOnce = !w.isVisible();
+        }));
+        QVERIFY(!closedAtOnce);
+        QVERIFY(f.window);
+        QVERIFY(!f.window->isVisible());
+        ProcessDeletes();
+        QVERIFY(!f.window);
+        QCOMPARE(f.data.NumPoints(), 100);
+    }
+
+    // A file dropped during a load ends it; the dropped one is read instead.
+    void dropDuringALoadReadsTheDroppedFile()
+    {
+        LoadFixture f;
+        Reader& w = *f.window;
+        const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 4);
+        const QString dropped = f.WriteFile(QStringLiteral("dropped.Rdx"), RecordingText(1, Numbered(45)));
+        HeldLoad held(f);
+        QVERIFY(held.Run([&] { f.Load(large); }, [&] { Drop(w, dropped); }));
+        QCOMPARE(f.data.DataFile(), dropped);
+        QCOMPARE(f.data.NumPoints(), 45);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + dropped + QLatin1Char(')'));
+        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-45"));
+        QVERIFY(!w.IsLoading());
+    }
+
+    // A file that might not fit in the memory free is refused before it is
+    // read, with a note over the chart; the recording shown stays. The next
+    // load that fits takes the note away.
+    void notEnoughMemoryIsSaid()
+    {
+        LoadFixture f;
+        Reader& w = *f.window;
+        const QString next = f.WriteFile(QStringLiteral("next.Rdx"), RecordingText(1, Numbered(45)));
+        f.data.SetLoadHooks({[] { return std::int64_t(3) << 20; }, {}});
+        const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 1);
+        f.Load(large);
+        QCOMPARE(f.data.DataFile(), large);
+        f.VerifyWorkingRecordingShown();
+        QVERIFY(w.lblNotice->isVisible());
+        QVERIFY(w.Chart->geometry().contains(w.lblNotice->geometry()));
+        const QString note = w.lblNotice->Notice();
+        QVERIFY2(note.startsWith(QStringLiteral("Not enough memory to load this recording (needs about ")), qPrintable(note));
+        QVERIFY2(note.endsWith(QStringLiteral(" MB, 3 MB free)")), qPrintable(note));
+
+        f.Load(next);
+        QCOMPARE(f.data.NumPoints(), 45);
+        QVERIFY(w.lblNotice->isHidden());
+    }
+};
+
+QTEST_MAIN(TestReaderLoad)
+#include "tst_readerload.moc"
