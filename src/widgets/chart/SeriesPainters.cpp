@@ -80,8 +80,9 @@ void PaintLitFaces(QPainter& painter, const QRectF& face, QPointF d, const LitCo
 // picture and copied for each bar. Bars stand on whole pixels and differ
 // only in height, and between its slanted top and foot the side face is the
 // same from row to row: so a bar is the picture's head (the top face and the
-// top of the side face), its middle row repeated, and its foot, pixel for
-// pixel what rasterising two antialiased polygons a bar gives, for a
+// top of the side face), its middle row repeated, and its foot: what
+// rasterising two antialiased polygons a bar gives (its antialiased edges,
+// blended from a premultiplied picture, may round a step apart), for a
 // fraction of the cost. Only on a device whose pixels are whole device
 // pixels; a bar too short to have a middle is drawn.
 class LitFacePicture {
