@@ -9,6 +9,8 @@
 #include "viewer/Reader.h"
 #include "widgets/WindowKit.h"
 
+#include <QScopedValueRollback>
+
 #include <utility>
 
 namespace halvik {
@@ -81,12 +83,15 @@ void DesktopApp::StartPublishing()
 
 Reader* DesktopApp::MakeViewer(const QString& dataFile)
 {
+    // A new viewer's first load goes on with the event loop running, and a
+    // request for the viewer may come meanwhile: it finds it on its way.
+    const QScopedValueRollback making(m_makingViewer, true);
     return new Reader(m_platform, m_viewerData, m_fileDialog, dataFile, m_main.get());
 }
 
 Reader* DesktopApp::OpenViewer()
 {
-    if (!m_main)
+    if (!m_main || m_makingViewer)
         return nullptr;
     return ShowOrRaise(m_viewer, [this] { return MakeViewer(m_main->TempFileName()); });
 }
@@ -96,6 +101,11 @@ Reader* DesktopApp::OpenPlotFile(const QString& path)
     if (!m_main)
         return nullptr;
     m_main->StopAcquisition();
+    if (m_makingViewer) {
+        // The viewer on its way reads this file once its first load ends.
+        m_viewerData.SetDataFile(path);
+        return nullptr;
+    }
     // A new viewer loads the file as it opens; the working recording is
     // never read on the way.
     bool made = false;
@@ -132,10 +142,8 @@ void DesktopApp::BringToFront()
 {
     if (!m_main)
         return;
-    if (m_main->isMinimized())
-        m_main->showNormal();
-    m_main->raise();
-    m_main->activateWindow();
+    // Back from the task bar as it was left there, maximised or not.
+    BringToFront(m_main.get());
 }
 
 frmSettings* DesktopApp::OpenSettings()

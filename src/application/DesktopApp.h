@@ -46,11 +46,14 @@ public:
     Geiger* CreateMainWindow();
 
     // The main window's Viewer command: the open viewer brought to the
-    // front as it is, or a new one on the working recording.
+    // front as it is, or a new one on the working recording. Null while a
+    // new viewer is still loading as it opens: that one is the viewer.
     Reader* OpenViewer();
     // A recording opened from the desktop or named on the command line: the
     // viewer opens on it (acquisition stops first, as for Viewer), loading
-    // it once; an open viewer loads it as its Load command would.
+    // it once; an open viewer loads it as its Load command would. While a
+    // new viewer is still loading as it opens, it reads this file next (and
+    // null is returned).
     Reader* OpenPlotFile(const QString& path);
     // A second Halvik started in the same program directory handed over a
     // recording (or nothing): the viewer opens on it and comes to the front,
@@ -68,6 +71,8 @@ public:
     [[nodiscard]] frmSettings* SettingsWindow() const;
     [[nodiscard]] frmAbout* AboutBox() const;
     [[nodiscard]] const PlotFileDialog& FileDialog() const { return m_fileDialog; }
+    // The viewer's data, which outlives its window.
+    [[nodiscard]] ViewerData& SharedViewerData() { return m_viewerData; }
 
     // Null unless publish.conf names a broker.
     [[nodiscard]] SessionPublishing* Publishing() const { return m_publishing.get(); }
@@ -87,6 +92,7 @@ private:
     QPointer<frmAbout> m_about;
     QString m_publishConf;
     bool m_mainShown = false;
+    bool m_makingViewer = false;
     QStringList m_waitingFiles; // handed over before the main window was shown
     std::unique_ptr<SessionPublishing> m_publishing;
 };

@@ -253,7 +253,11 @@ void Reader::Load_Data()
     ViewerData::LoadOutcome outcome;
     do {
         m_loadAgain = false;
-        ViewerData::PreparedLoad prepared = ReadInBackground(m_data.DataFile());
+        const QString path = m_data.DataFile();
+        ViewerData::PreparedLoad prepared = ReadInBackground(path);
+        // DataFile named another file meanwhile (a file handed over while
+        // this window was being made): that one is read next.
+        m_loadAgain = m_loadAgain || (m_data.DataFile() != path && !m_closeAfterLoad);
         if (!m_loadAgain)
             outcome = m_data.Take(std::move(prepared));
     } while (m_loadAgain);

@@ -24,7 +24,12 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 using namespace halvik;
 using namespace halvik::testing;
@@ -301,6 +306,59 @@ private slots:
         for (const QString& title : titles)
             expected << title.arg(QDir::toNativeSeparators(file));
         QCOMPARE(seen.titles, expected);
+    }
+
+    // A viewer opening on a long working recording shows itself with the
+    // progress of its first load. Meanwhile the Viewer command makes no
+    // second viewer, and a recording handed over is read once that load
+    // has ended.
+    void viewerStillLoadingAsItOpensIsTheViewer()
+    {
+        AppFixture f;
+        QByteArray large = "1\r\n";
+        while (large.size() < (2 << 20))
+            large += "7,.052\r\n";
+        QVERIFY(WriteText(f.Working(), large));
+        const QString handed = f.Recording(QStringLiteral("Handed.Rdx"), 45);
+        std::atomic<bool> hold{true};
+        f.app.SharedViewerData().SetLoadHooks({{}, [&hold] {
+                                                   while (hold)
+                                                       QThread::msleep(1);
+                                               }});
+        const auto release = qScopeGuard([&] {
+            hold = false;
+            f.app.SharedViewerData().SetLoadHooks({});
+        });
+
+        bool during = false;
+        bool shownWithProgress = false;
+        bool secondViewer = true;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const QList<Reader*> viewers = Open<Reader>();
+            if (during || viewers.size() != 1 || !viewers[0]->findChild<QWidget*>(QStringLiteral("pctLoad"))->isVisible())
+                return;
+            during = true;
+            shownWithProgress = viewers[0]->IsLoading();
+            f.Press("cmdViewer");
+            secondViewer = f.app.OpenPlotFile(handed) != nullptr || Open<Reader>().size() != 1;
+            hold = false;
+        });
+        poll.start();
+        QTimer::singleShot(20000, [&] { hold = false; }); // never left waiting
+        f.Press("cmdViewer");
+        poll.stop();
+
+        QVERIFY(during);
+        QVERIFY(shownWithProgress);
+        QVERIFY(!secondViewer);
+        QCOMPARE(Open<Reader>().size(), 1);
+        Reader* viewer = f.app.Viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->Data().DataFile(), handed);
+        QCOMPARE(viewer->Data().NumPoints(), 45);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Halvik Reader (%1)").arg(QDir::toNativeSeparators(handed)));
     }
 
     void startWithoutAFileOpensNoViewer()
