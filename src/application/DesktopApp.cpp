@@ -143,7 +143,7 @@ void DesktopApp::BringToFront()
     if (!m_main)
         return;
     // Back from the task bar as it was left there, maximised or not.
-    BringToFront(m_main.get());
+    halvik::BringToFront(m_main.get());
 }
 
 frmSettings* DesktopApp::OpenSettings()
