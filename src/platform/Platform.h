@@ -21,7 +21,10 @@ struct SaveFileRequest {
     bool confirmOverwrite = true;
     // Added to a name typed without an extension (before the overwrite
     // question, so it asks about the file that will be written); "" for none.
+    // While a filter of one extension ("SVG Drawing (*.svg)") is chosen, that
+    // extension is added instead.
     QString defaultSuffix;
+    QString title = QStringLiteral("Save As");
 };
 
 struct OpenFileRequest {

@@ -1,17 +1,24 @@
 #include "Reader.h"
 
 #include "common/NumberText.h"
+#include "platform/FileDialogFilter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
+#include "viewer/CsvExport.h"
 #include "viewer/NavigationButton.h"
+#include "viewer/ViewerStatistics.h"
+#include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
+#include "widgets/ChartMenu.h"
 #include "widgets/HoverButton.h"
 #include "widgets/NoticeStrip.h"
 #include "widgets/PlotFileDialog.h"
 #include "widgets/WindowKit.h"
 #include "widgets/modGUIFix.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,8 +32,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
@@ -79,7 +89,15 @@ Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog,
     BuildControls();
     BuildLoadControls();
     ConnectControls();
+    // Before the load, which shows the window when it takes a while.
+    (void)m_place.Restore(this);
     Form_Load(dataFile);
+}
+
+void Reader::KeepPlaceIn(WindowPlace place)
+{
+    m_place = std::move(place);
+    (void)m_place.Restore(this);
 }
 
 Reader::~Reader() = default;
@@ -88,16 +106,24 @@ Reader::~Reader() = default;
 
 void Reader::BuildControls()
 {
-    setFixedSize(780, 486);
+    InstallAccessibility();
+    // The geometries below are those of the smallest window; PlaceControls
+    // moves them as the window grows.
+    setMinimumSize(kMinimumSize);
+    resize(kMinimumSize);
     const ButtonColors colors = ViewerButtonColors();
 
     Chart = new halvik::Chart(this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setGeometry(6, 6, 768, 340);
+    SetAccessibleRole(Chart, QAccessible::Chart);
     Chart->setAccessibleName(QStringLiteral("Chart of the recording"));
 
+    BuildStatisticsControls();
+
     // Navigation, left to right: span, four buttons, slider, total.
-    pctControls = MakePanel(this, "pctControls", {6, 352, 530, 52});
+    pctControls = MakePanel(this, "pctControls", {6, 450, 530, 52});
+    pctControls->setAccessibleName(QStringLiteral("Navigation"));
     txtCurrentPosition = MakeReadOnlyBox(pctControls, "txtCurrentPosition", QStringLiteral("Position"), {8, 13, 92, 26});
     const auto navigationButton = [&](const char* name, NavigationButton::Glyph glyph, const QString& accessible, int x) {
         auto* button = new NavigationButton(glyph, accessible, pctControls);
@@ -120,14 +146,15 @@ void Reader::BuildControls()
     Slider->setAccessibleName(QStringLiteral("Page"));
     txtTotalPoints = MakeReadOnlyBox(pctControls, "txtTotalPoints", QStringLiteral("Total"), {448, 13, 74, 26});
 
-    pctGraph = MakePanel(this, "pctGraph", {542, 352, 232, 52});
+    pctGraph = MakePanel(this, "pctGraph", {542, 450, 232, 52});
+    pctGraph->setAccessibleName(QStringLiteral("File"));
     cmdLoad = MakeButton(pctGraph, "cmdLoad", QStringLiteral("Load"), {8, 11, 68, 30}, colors);
     cmdPrintChart = MakeButton(pctGraph, "cmdPrintChart", QStringLiteral("Print"), {82, 11, 68, 30}, colors);
     cmdExit = MakeButton(pctGraph, "cmdExit", QStringLiteral("Exit"), {156, 11, 68, 30}, colors);
 
     // Each option carries its caption on a label beside it; a click on the
-    // label selects the option.
-    pctScale = MakePanel(this, "pctScale", {6, 410, 380, 70});
+    // label selects the option, and the label is the option's name.
+    pctScale = MakePanel(this, "pctScale", {6, 508, 380, 70});
     lblSC = MakeHeading(pctScale, "lblSC", QStringLiteral("Scale - Compression"), 4);
     auto* scaleGroup = new QButtonGroup(pctScale);
     m_scaleOptions = scaleGroup;
@@ -136,12 +163,11 @@ void Reader::BuildControls()
         auto* button = new QRadioButton(pctScale);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(x, 34, 20, 22);
-        button->setAccessibleName(QLatin1String(scale.caption));
         scaleGroup->addButton(button, int(scale.scale));
         label = new QLabel(QLatin1String(scale.caption), pctScale);
         label->setObjectName(QLatin1String(labelName));
         label->setGeometry(x + 22, 34, 64, 22);
-        label->setBuddy(button);
+        NameByLabel(label, button);
         SelectOnClick(label, button);
         return button;
     };
@@ -151,12 +177,26 @@ void Reader::BuildControls()
     opt60X = option("opt60X", "lbl60X", scales[2], 196, lbl60X);
     opt3600X = option("opt3600X", "lbl3600X", scales[3], 286, lbl3600X);
 
-    pctGraphType = MakePanel(this, "pctGraphType", {392, 410, 382, 70});
+    pctGraphType = MakePanel(this, "pctGraphType", {392, 508, 382, 70});
     Label4 = MakeHeading(pctGraphType, "Label4", QStringLiteral("Graph Type"), 4);
     cmdLineChart = MakeButton(pctGraphType, "cmdLineChart", QStringLiteral("Line Chart"), {8, 30, 86, 30}, colors);
     cmd3DLineChart = MakeButton(pctGraphType, "cmd3DLineChart", QStringLiteral("3D Line Chart"), {100, 30, 86, 30}, colors);
     cmdBarChart = MakeButton(pctGraphType, "cmdBarChart", QStringLiteral("Bar Chart"), {192, 30, 86, 30}, colors);
     cmd3DBarChart = MakeButton(pctGraphType, "cmd3DBarChart", QStringLiteral("3D Bar Chart"), {284, 30, 90, 30}, colors);
+
+    // Over the chart while an export runs long enough to be watched.
+    pctExport = MakePanel(this, "pctExport", {0, 0, 340, 74});
+    pctExport->setAccessibleName(QStringLiteral("Exporting"));
+    lblExport = new QLabel(pctExport);
+    lblExport->setObjectName(QStringLiteral("lblExport"));
+    lblExport->setGeometry(10, 6, 320, 20);
+    prgExport = new QProgressBar(pctExport);
+    prgExport->setObjectName(QStringLiteral("prgExport"));
+    prgExport->setGeometry(10, 32, 238, 30);
+    prgExport->setAccessibleName(QStringLiteral("Exported"));
+    prgExport->setRange(0, 1000);
+    cmdCancelExport = MakeButton(pctExport, "cmdCancelExport", QStringLiteral("Cancel"), {256, 32, 74, 30}, colors);
+    pctExport->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -164,16 +204,102 @@ void Reader::BuildControls()
     Timer1->setSingleShot(true);
 
     modGUIFix::SetBackgroundPicture(this, WindowBackground());
-    for (QFrame* panel : {pctControls, pctGraph, pctScale, pctGraphType})
+    for (QFrame* panel : {pctStatistics, pctControls, pctGraph, pctScale, pctGraphType})
         modGUIFix::SetBackgroundPicture(panel, PanelBackground());
 
     // Home, End, Page Up and Page Down page the chart wherever the focus is.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    SetTabOrder({Slider, cmdFirst, cmdPrevious, cmdNext, cmdLast, cmdLoad, cmdPrintChart, cmdExit, optHalfX, opt1X,
-                 opt60X, opt3600X, cmdLineChart, cmd3DLineChart, cmdBarChart, cmd3DBarChart, txtCurrentPosition,
-                 txtTotalPoints});
+    // The keyboard goes as the eye does: the figures under the chart, then
+    // each row of panels from left to right. The slider has it first.
+    SetTabOrder({txtPageStatistics, txtRecordingStatistics, txtCurrentPosition, cmdFirst, cmdPrevious, cmdNext,
+                 cmdLast, Slider, txtTotalPoints, cmdLoad, cmdPrintChart, cmdExit, optHalfX, opt1X, opt60X, opt3600X,
+                 cmdLineChart, cmd3DLineChart, cmdBarChart, cmd3DBarChart, cmdCancelExport});
+    Slider->setFocus();
+    // Alt and a letter of the caption press a button; the captions show no
+    // mark. The chart types have the main window's letters.
+    for (const auto& [button, letter] :
+         {std::pair{cmdLoad, u'O'}, std::pair{cmdPrintChart, u'P'}, std::pair{cmdExit, u'X'},
+          std::pair{cmdLineChart, u'L'}, std::pair{cmd3DLineChart, u'3'}, std::pair{cmdBarChart, u'B'},
+          std::pair{cmd3DBarChart, u'D'}})
+        button->SetShortcutLetter(QChar(letter));
+
+    // Copy and save the chart's picture, and export the series.
+    mnuChart = InstallChartMenu(m_platform, *Chart, this);
+    mnuExportCsv = mnuChart->AddCommand(QStringLiteral("&Export as CSV…"), [this] { mnuExportCsv_Click(); });
+    mnuExportCsv->setObjectName(QStringLiteral("mnuExportCsv"));
+}
+
+void Reader::BuildStatisticsControls()
+{
+    // Plain words under the chart, the page's and the whole recording's,
+    // each in a read-only box of two lines: a narrow window wraps the words
+    // rather than shrinking them. The boxes take the focus, so the figures
+    // can be read by a screen reader, walked through and copied.
+    pctStatistics = MakePanel(this, "pctStatistics", {6, 352, 768, 92});
+    pctStatistics->setAccessibleName(QStringLiteral("Statistics"));
+    const auto lines = [&](const char* labelName, const QString& caption, const char* boxName, const QString& name,
+                           int y, QLabel*& label) {
+        label = new QLabel(caption, pctStatistics);
+        label->setObjectName(QLatin1String(labelName));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        label->setGeometry(8, y, 76, 20);
+        auto* box = new QPlainTextEdit(pctStatistics);
+        box->setObjectName(QLatin1String(boxName));
+        box->setReadOnly(true);
+        box->setTabChangesFocus(true);
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->document()->setDocumentMargin(2);
+        box->setGeometry(86, y, pctStatistics->width() - 94, 38);
+        box->setAccessibleName(name);
+        label->setBuddy(box);
+        // The box's name carries the caption's words.
+        HideFromAccessibility(label);
+        return box;
+    };
+    txtPageStatistics = lines("lblPageStatistics", QStringLiteral("Page"), "txtPageStatistics",
+                              QStringLiteral("Page statistics"), 6, lblPageStatistics);
+    txtRecordingStatistics = lines("lblRecordingStatistics", QStringLiteral("Recording"), "txtRecordingStatistics",
+                                   QStringLiteral("Recording statistics"), 48, lblRecordingStatistics);
+    ShowStatistics(txtPageStatistics, StatisticsText(std::nullopt, {}, {}));
+    ShowStatistics(txtRecordingStatistics, StatisticsText(std::nullopt, {}, {}));
+}
+
+// The panels keep their size. The chart takes what the window has beyond its
+// smallest size; the strip of figures under it spans the same width and
+// follows the bottom edge with the two rows of panels under it, whose left
+// panels keep to the left edge and right ones to the right.
+void Reader::PlaceControls()
+{
+    if (!Chart || !pctStatistics)
+        return;
+    constexpr int kGap = 6;
+    const QSize room = size().expandedTo(kMinimumSize);
+    const int bottomRow = room.height() - kGap - pctScale->height();
+    const int middleRow = bottomRow - kGap - pctControls->height();
+    const int strip = middleRow - kGap - pctStatistics->height();
+    const int width = room.width() - 2 * kGap;
+    Chart->setGeometry(kGap, kGap, width, strip - kGap - kGap);
+    pctStatistics->setGeometry(kGap, strip, width, pctStatistics->height());
+    for (QPlainTextEdit* box : {txtPageStatistics, txtRecordingStatistics})
+        box->resize(pctStatistics->width() - box->x() - 8, box->height());
+    pctControls->move(kGap, middleRow);
+    pctGraph->move(room.width() - kGap - pctGraph->width(), middleRow);
+    pctScale->move(kGap, bottomRow);
+    pctGraphType->move(room.width() - kGap - pctGraphType->width(), bottomRow);
+    const QRect chart = Chart->geometry();
+    pctExport->move(chart.center() - QPoint(pctExport->width() / 2, pctExport->height() / 2));
+}
+
+void Reader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceControls();
 }
 
 void Reader::ConnectControls()
@@ -199,10 +325,18 @@ void Reader::ConnectControls()
     // code alike; choosing the scale already shown changes nothing. An option
     // selected to follow the data's scale finds that scale set up already.
     connect(m_scaleOptions, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        // Tab stops at the selected option; the arrow keys go to the others.
+        for (QAbstractButton* option : m_scaleOptions->buttons())
+            option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus
+                                                       : Qt::FocusPolicy(Qt::StrongFocus & ~Qt::TabFocus));
         if (checked && id != int(m_data.ScaleMode()))
             SetUpScale(ViewerData::Scale(id));
     });
     connect(Timer1, &QTimer::timeout, this, &Reader::Timer1_Timer);
+    connect(cmdCancelExport, &HoverButton::Pressed, this, &Reader::cmdCancelExport_Click);
+    // Nothing to export while a recording is being read, or being written.
+    connect(mnuChart, &ChartMenu::AboutToShow, this,
+            [this] { mnuExportCsv->setEnabled(!m_loading && !m_exporting); });
     connect(Chart, &halvik::Chart::DataChanged, this, &Reader::FollowCountAxis);
 }
 
@@ -220,6 +354,10 @@ void Reader::Form_Load(const QString& dataFile)
     Chart->SetValueScale(halvik::Chart::Axis::Secondary, true, 0, 1, 10);
     m_data.SetScaleMode(ViewerData::Scale::X1);
     m_data.SetDataFile(dataFile);
+    // The dose rates of the figures and of an export in the settings' units,
+    // as the main window reads them; like the colours, kept while the
+    // window is open.
+    m_unitSystem = SettingsStore(SettingsFilePath(m_platform.ProgramDirectory())).Read(SettingsRead::Window).settings.unitSystem;
     Load_Data();
     LoadSettings();
 }
@@ -362,6 +500,14 @@ void Reader::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // So does an export, which is cancelled.
+    if (m_exporting) {
+        m_closeAfterExport = true;
+        cmdCancelExport_Click();
+        event->ignore();
+        return;
+    }
+    m_place.Save(this);
     QWidget::closeEvent(event);
 }
 
@@ -440,6 +586,9 @@ void Reader::SetUpScale(ViewerData::Scale scale)
                         Chart->AxisTitleVisible(halvik::Chart::Axis::Category));
     Slider->setMaximum(setup.sliderMaximum);
     txtTotalPoints->setText(IntegerText(setup.total));
+    // The whole series' figures once per scale set up, which every load
+    // goes through; paging only counts the page again.
+    ShowRecordingStatistics();
     // Moving the slider draws only when the position changes, so the first
     // page is drawn here as well: once or twice, never not at all.
     FollowPosition();
@@ -470,6 +619,7 @@ void Reader::opt3600X_Click()
 
 void Reader::DrawPage()
 {
+    ShowPageStatistics();
     const std::optional<ViewerData::Page> page = m_data.PageAt(m_data.Position());
     if (!page)
         return;
@@ -543,6 +693,10 @@ bool Reader::eventFilter(QObject* watched, QEvent* event)
             cmdCancelLoad_Click();
             return true;
         }
+        if (m_exporting && key->key() == Qt::Key_Escape) {
+            cmdCancelExport_Click();
+            return true;
+        }
         if (key->modifiers() == Qt::NoModifier && NavigationKey(key->key()))
             return true;
     }
@@ -588,6 +742,105 @@ void Reader::cmdPrintChart_Click()
 void Reader::cmdExit_Click()
 {
     close();
+}
+
+// ------------------------------------------------------------- statistics
+
+void Reader::ShowStatistics(QPlainTextEdit* box, const QString& text)
+{
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
+}
+
+void Reader::ShowPageStatistics()
+{
+    const ViewerDose dose = ViewerDose::Of(m_data, m_unitSystem);
+    ShowStatistics(txtPageStatistics, StatisticsText(PageStatistics(m_data, dose), dose, PeriodName(m_data)));
+}
+
+void Reader::ShowRecordingStatistics()
+{
+    const ViewerDose dose = ViewerDose::Of(m_data, m_unitSystem);
+    ShowStatistics(txtRecordingStatistics,
+                   StatisticsText(RecordingStatistics(m_data, dose), dose, PeriodName(m_data)));
+}
+
+// ------------------------------------------------------------------ export
+
+void Reader::mnuExportCsv_Click()
+{
+    if (m_loading || m_exporting)
+        return;
+    SaveFileRequest request;
+    request.title = QStringLiteral("Export as CSV");
+    request.filter = FileDialogFilter(QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*"));
+    // Beside the recording, under its name, the first time.
+    const QFileInfo recording(m_data.DataFile());
+    request.initialFileName = !m_lastCsv.isEmpty() ? m_lastCsv
+                                                   : recording.dir().filePath(recording.completeBaseName() + ".csv");
+    request.confirmOverwrite = true;
+    request.defaultSuffix = QStringLiteral("csv");
+    std::optional<QString> chosen = m_platform.GetSaveFileName(this, request);
+    if (!chosen)
+        return;
+    if (QFileInfo(*chosen).suffix().isEmpty())
+        *chosen += QStringLiteral(".csv");
+    m_lastCsv = *chosen;
+
+    // The data must hold still while it is written: the window takes no
+    // commands meanwhile (Cancel and Escape aside), drops are refused, and
+    // the events let through to keep the window painted leave out the other
+    // instance's hand-overs, which would load a file.
+    m_exporting = true;
+    m_cancelExport = false;
+    const QPointer<QWidget> focused = focusWidget();
+    const bool drops = acceptDrops();
+    setAcceptDrops(false);
+    const QList<QWidget*> stilled{Chart, pctStatistics, pctControls, pctGraph, pctScale, pctGraphType};
+    for (QWidget* widget : stilled)
+        widget->setEnabled(false);
+    lblExport->setText(QStringLiteral("Exporting ") + QFileInfo(*chosen).fileName());
+    prgExport->reset();
+
+    const ViewerDose dose = ViewerDose::Of(m_data, m_unitSystem);
+    const CsvExportResult result =
+        ExportCsv(m_data, dose, *chosen, [this](std::int64_t rows, std::int64_t rowsInAll) {
+            ShowExportProgress(rows, rowsInAll);
+            return !m_cancelExport;
+        });
+
+    pctExport->hide();
+    for (QWidget* widget : stilled)
+        widget->setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    setAcceptDrops(drops);
+    m_exporting = false;
+    if (result.outcome.Failed() && !result.cancelled)
+        m_platform.ShowMessage(this, QStringLiteral("The CSV file could not be written: ") + result.outcome.Reason(),
+                               QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
+    if (std::exchange(m_closeAfterExport, false))
+        close();
+}
+
+void Reader::ShowExportProgress(std::int64_t rows, std::int64_t rowsInAll)
+{
+    // An export done in one block is over before it could be watched.
+    if (rowsInAll <= 0 || rows >= rowsInAll)
+        return;
+    if (pctExport->isHidden()) {
+        pctExport->show();
+        pctExport->raise();
+        cmdCancelExport->setFocus();
+    }
+    prgExport->setValue(int(rows * prgExport->maximum() / rowsInAll));
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+void Reader::cmdCancelExport_Click()
+{
+    if (m_exporting)
+        m_cancelExport = true;
 }
 
 // ---------------------------------------------------------- drag and drop

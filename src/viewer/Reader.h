@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "viewer/ViewerData.h"
+#include "widgets/WindowPlace.h"
 #include "widgets/chart/Chart.h"
 
 #include <QString>
@@ -9,10 +10,12 @@
 
 #include <cstdint>
 
+class QAction;
 class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
 class QSlider;
@@ -20,6 +23,7 @@ class QTimer;
 
 namespace halvik {
 
+class ChartMenu;
 class HoverButton;
 class NavigationButton;
 class NoticeStrip;
@@ -39,6 +43,13 @@ public:
     Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& dataFile,
            QWidget* parent = nullptr);
     ~Reader() override;
+
+    // The smallest size, today's fixed one: the chart takes whatever the
+    // window has beyond it; the panels keep their size at their edges.
+    static constexpr QSize kMinimumSize{780, 584};
+    // Where the window's size and place are kept between runs (the program's
+    // own settings unless told otherwise); restores them at once.
+    void KeepPlaceIn(WindowPlace place);
 
     // Loads DataFile and opens it at 1X, 60X or 3600X by its length. The
     // file is read on a thread of its own while the windows go on; a load
@@ -69,6 +80,15 @@ public:
     void opt3600X_Click();
     void DrawPage();
     void Timer1_Timer();
+    // The chart menu's Export as CSV: asks where, then writes the series at
+    // the scale in force, showing its progress when it takes more than a
+    // block; Cancel (or Escape) stops it and leaves no file.
+    void mnuExportCsv_Click();
+    void cmdCancelExport_Click();
+    [[nodiscard]] bool IsExporting() const { return m_exporting; }
+    // The unit system the dose rates are given in, read from the settings
+    // file when the window opens.
+    [[nodiscard]] const QString& UnitSystem() const { return m_unitSystem; }
 
     [[nodiscard]] const ViewerData& Data() const { return m_data; }
 
@@ -78,9 +98,16 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
+    void BuildStatisticsControls();
+    void PlaceControls();
+    void ShowPageStatistics();
+    void ShowRecordingStatistics();
+    void ShowStatistics(QPlainTextEdit* box, const QString& text);
+    void ShowExportProgress(std::int64_t rows, std::int64_t rowsInAll);
     void ConnectControls();
     void Form_Load(const QString& dataFile);
     void BuildLoadControls();
@@ -101,6 +128,12 @@ private:
     bool m_loadAgain = false;      // DataFile changed while a load ran
     bool m_closeAfterLoad = false; // the window was closed while a load ran
     ViewerData::LoadProgress* m_loadProgress = nullptr; // of the load running
+    QString m_unitSystem;
+    WindowPlace m_place = WindowPlace::OfApplication(QStringLiteral("Viewer"));
+    bool m_exporting = false;
+    bool m_cancelExport = false;
+    bool m_closeAfterExport = false; // the window was closed while an export ran
+    QString m_lastCsv;               // the CSV file chosen last, offered again
 
 public:
     // Controls, named as the window names them.
@@ -141,6 +174,21 @@ public:
     HoverButton* cmdCancelLoad = nullptr;
     // Along the top of the chart: why a load failed, when it was for want of memory.
     NoticeStrip* lblNotice = nullptr;
+    // Under the chart: the figures of the page on show and of the whole
+    // recording at the scale in force.
+    QFrame* pctStatistics = nullptr;
+    QLabel* lblPageStatistics = nullptr;
+    QPlainTextEdit* txtPageStatistics = nullptr;
+    QLabel* lblRecordingStatistics = nullptr;
+    QPlainTextEdit* txtRecordingStatistics = nullptr;
+    // The chart's menu (right click, or the Menu key): copy, save, export.
+    ChartMenu* mnuChart = nullptr;
+    QAction* mnuExportCsv = nullptr;
+    // Over the chart while an export takes a while.
+    QFrame* pctExport = nullptr;
+    QLabel* lblExport = nullptr;
+    QProgressBar* prgExport = nullptr;
+    HoverButton* cmdCancelExport = nullptr;
 };
 
 } // namespace halvik

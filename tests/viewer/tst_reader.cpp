@@ -249,10 +249,11 @@ private slots:
             QCOMPARE(button->FaceColor(), QColor(138, 146, 166));
             QCOMPARE(button->HoverFaceColor(), QColor(173, 173, 173));
         }
-        // The window and its four panels carry stretched background pictures.
-        for (int i = 0; i < 5; ++i)
+        // The window, its four panels and the strip of figures carry
+        // stretched background pictures.
+        for (int i = 0; i < 6; ++i)
             QVERIFY2(w.findChild<QWidget*>(QStringLiteral("imgBackgroundImage%1").arg(i)), qPrintable(QString::number(i)));
-        QVERIFY(!w.findChild<QWidget*>(QStringLiteral("imgBackgroundImage5")));
+        QVERIFY(!w.findChild<QWidget*>(QStringLiteral("imgBackgroundImage6")));
         QCOMPARE(w.Slider->minimum(), 0);
         QCOMPARE(w.Slider->singleStep(), 1);
         QCOMPARE(w.Slider->pageStep(), 5);

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace halvik {
@@ -71,11 +72,18 @@ MessageAnswer RealPlatform::ShowMessage(QWidget* parent, const QString& text, co
 
 std::optional<QString> RealPlatform::GetSaveFileName(QWidget* parent, const SaveFileRequest& request)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save As"), request.initialFileName, request.filter);
+    QFileDialog dialog(parent, request.title, request.initialFileName, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // A name typed under "SVG Drawing (*.svg)" becomes a .svg; under a filter
+    // of many patterns, the request's own suffix.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
+        static const QRegularExpression onePattern(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+        const QRegularExpressionMatch match = onePattern.match(filter.trimmed());
+        dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : request.defaultSuffix);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "common/Outcome.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace halvik {
+
+class Chart;
+class Platform;
+
+// The chart as Print leaves it on the clipboard: without its backdrop
+// colour, on white, at the chart's size. The window's chart keeps its own.
+[[nodiscard]] QImage ChartPicture(Chart& chart);
+
+// The same drawing as an SVG document: lines, shapes and text, not pixels.
+[[nodiscard]] QByteArray ChartSvg(Chart& chart);
+
+// Writes the chart's picture to `path`, durably: SVG when the name ends in
+// ".svg", PNG otherwise. A failure names the file and the cause.
+[[nodiscard]] Outcome SaveChartPicture(Chart& chart, const QString& path);
+
+// The menu of a window's chart: a right click on the chart opens it there,
+// the Menu key (or Shift+F10) anywhere in the window at the chart's middle.
+// It offers "Copy picture" and "Save picture as…", then the window's own
+// commands.
+class ChartMenu : public QObject {
+    Q_OBJECT
+
+public:
+    ChartMenu(Platform& platform, Chart& chart, QWidget* window);
+
+    [[nodiscard]] QMenu* Menu() const { return m_menu; }
+    [[nodiscard]] QAction* CopyPictureAction() const { return m_copy; }
+    [[nodiscard]] QAction* SavePictureAction() const { return m_save; }
+
+    // A command of the window's own, below the two of every chart.
+    QAction* AddCommand(const QString& text, std::function<void()> command);
+
+    // Shows the menu (it does not wait for a choice) at a point on the
+    // screen, or at the chart's middle as the keyboard asks for it.
+    void Popup(const QPoint& globalPosition);
+    void PopupAtChart();
+
+    // The commands, public so tests can drive them as the menu does.
+    void CopyPicture();
+    // Asks where, with the PNG and SVG filters; a name typed without an
+    // extension gets ".png". A failed write is reported as an error.
+    void SavePictureAs();
+
+signals:
+    // Just before the menu shows: a window may enable or disable its commands.
+    void AboutToShow();
+
+private:
+    Platform& m_platform;
+    Chart& m_chart;
+    QWidget* m_window;
+    QMenu* m_menu = nullptr;
+    QAction* m_copy = nullptr;
+    QAction* m_save = nullptr;
+    QString m_lastPicture; // the file name chosen last, offered again
+};
+
+// Puts a chart menu on `chart`, owned by the chart, and returns it.
+ChartMenu* InstallChartMenu(Platform& platform, Chart& chart, QWidget* window);
+
+} // namespace halvik

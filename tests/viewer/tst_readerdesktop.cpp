@@ -1,0 +1,554 @@
+// The viewer on the desktop: the figures under its chart, the chart's menu
+// (copy, save and export), a window that grows and keeps its place, and the
+// keyboard and screen readers.
+
+#include "RecordingFiles.h"
+#include "platform/fakes/FakePlatform.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
+#include "viewer/NavigationButton.h"
+#include "viewer/Reader.h"
+#include "widgets/ChartMenu.h"
+#include "widgets/HoverButton.h"
+#include "widgets/PlotFileDialog.h"
+#include "widgets/WindowKit.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halvik;
+using namespace halvik::testing;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(const QByteArray& working = RecordingText(1, Numbered(100)),
+                     const QString& unitSystem = QStringLiteral("StandardUS"))
+    {
+        SettingsRecord settings = SettingsRecord::Defaults();
+        settings.unitSystem = unitSystem;
+        if (WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), settings).Failed())
+            qFatal("cannot write the settings file");
+        if (!WriteText(PathOf(QStringLiteral("Temp.Rdx")), working))
+            qFatal("cannot write the working file");
+    }
+    ~Fixture() { delete window.data(); }
+
+    QString PathOf(const QString& name) const { return platform.ProgramDirectory() + QLatin1Char('/') + name; }
+    Reader& Open()
+    {
+        return *ShowOrRaise(window,
+                            [this] { return new Reader(platform, data, fileDialog, PathOf(QStringLiteral("Temp.Rdx"))); });
+    }
+    Reader& w() { return *window; }
+
+    FakePlatform platform;
+    ViewerData data;
+    PlotFileDialog fileDialog;
+    QPointer<Reader> window;
+};
+
+void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The menu that popped up, if one is showing.
+QMenu* ShownMenu(QWidget& window)
+{
+    for (QMenu* menu : window.findChildren<QMenu*>())
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+QStringList Commands(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text().remove(QLatin1Char('&'));
+    return texts;
+}
+
+// A recording long enough that its export goes out in several blocks.
+QByteArray LongRecording()
+{
+    return RecordingText(1, Values(150000, [](int i) { return double(i % 40); }));
+}
+
+} // namespace
+
+class TestReaderDesktop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Nothing here may reach the user's own configuration.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    // ---------------------------------------------------------- figures
+
+    void figuresOfPageAndRecording_data()
+    {
+        QTest::addColumn<QByteArray>("recording");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("steady 20 a second") << RecordingText(1, Values(100, [](int) { return 20.0; })) << "StandardUS"
+                                            << "60 points, mean 20 ± 0.6 counts per second (±2.9 %), standard "
+                                               "deviation 0, minimum 20, maximum 20, 1200 counts, mean dose rate "
+                                               "1.04 mR/hr"
+                                            << "100 points, mean 20 ± 0.4 counts per second (±2.2 %), standard "
+                                               "deviation 0, minimum 20, maximum 20, 2000 counts, mean dose rate "
+                                               "1.04 mR/hr";
+        // Opened at 60X: a minute a point, the figures of the minute series.
+        QTest::newRow("an hour and a bit, SI") << RecordingText(1, Values(3660, [](int) { return 5.0; })) << "SI"
+                                               << "60 points, mean 5 ± 0.04 counts per second (±0.75 %), standard "
+                                                  "deviation 0, minimum 5, maximum 5, 18000 counts, mean dose rate "
+                                                  "0.003 mSv/hr"
+                                               << "61 points, mean 5 ± 0.04 counts per second (±0.74 %), standard "
+                                                  "deviation 0, minimum 5, maximum 5, 18300 counts, mean dose rate "
+                                                  "0.003 mSv/hr";
+        QTest::newRow("fresh working file") << QByteArray("1\r\n") << "StandardUS" << "no records" << "no records";
+    }
+    void figuresOfPageAndRecording()
+    {
+        QFETCH(QByteArray, recording);
+        QFETCH(QString, units);
+        QFETCH(QString, page);
+        QFETCH(QString, whole);
+        Fixture f(recording, units);
+        Reader& w = f.Open();
+        QCOMPARE(w.UnitSystem(), units);
+        QCOMPARE(w.txtPageStatistics->toPlainText(), page);
+        QCOMPARE(w.txtRecordingStatistics->toPlainText(), whole);
+        // Read by a screen reader under their own names, the figures as the value.
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w.txtPageStatistics);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Page statistics"));
+        QCOMPARE(node->text(QAccessible::Value), page);
+        node = QAccessible::queryAccessibleInterface(w.txtRecordingStatistics);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Recording statistics"));
+        QCOMPARE(node->text(QAccessible::Value), whole);
+        QVERIFY(w.txtPageStatistics->isReadOnly());
+    }
+
+    // Paging counts the page again; a scale counts both again.
+    void figuresFollowThePageAndTheScale()
+    {
+        Fixture f;
+        Reader& w = f.Open();
+        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 1, maximum 60")));
+        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("100 points")));
+        w.cmdNext_Click();
+        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 11, maximum 70")));
+        w.Slider->setValue(40);
+        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 41, maximum 100")));
+        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("100 points")));
+        w.optHalfX->click();
+        QVERIFY(w.txtPageStatistics->toPlainText().startsWith(QStringLiteral("30 points")));
+        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 1, maximum 30")));
+        w.opt60X->click();
+        // 100 records make one minute entry, of the first 60.
+        QVERIFY(w.txtPageStatistics->toPlainText().startsWith(QStringLiteral("1 point, mean 30.5 ± 0.7")));
+        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("1 point, mean 30.5 ± 0.7")));
+        w.opt3600X->click();
+        QCOMPARE(w.txtPageStatistics->toPlainText(), QStringLiteral("no points"));
+        QCOMPARE(w.txtRecordingStatistics->toPlainText(), QStringLiteral("no points"));
+        // A load of another recording counts it.
+        const QString other = f.PathOf(QStringLiteral("other.Rdx"));
+        QVERIFY(WriteText(other, RecordingText(1, {3, 4})));
+        f.platform.openFileAnswers = {other};
+        w.cmdLoad_Click();
+        QTRY_VERIFY(!w.IsLoading());
+        // The mean to the uncertainty's digit: 3.5 ± 1.3 reads 4 ± 1.
+        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("2 points, mean 4 ± 1 counts per second")));
+    }
+
+    // ------------------------------------------------------------ menu
+
+    void chartMenuOpensByMouseAndKeyboard()
+    {
+        Fixture f;
+        Reader& w = f.Open();
+        ShowActive(w);
+        // A right click on the chart.
+        emit w.Chart->customContextMenuRequested(w.Chart->rect().center());
+        QMenu* menu = ShownMenu(w);
+        QVERIFY(menu);
+        QCOMPARE(Commands(*menu), (QStringList{"Copy picture", "Save picture as…", "Export as CSV…"}));
+        QVERIFY(menu->actions().last()->isEnabled());
+        menu->hide();
+        // The Menu key, and Shift+F10, from a button that has the focus.
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+            w.cmdFirst->setFocus();
+            QTest::keySequence(&w, keys);
+            menu = ShownMenu(w);
+            QVERIFY2(menu, qPrintable(keys.toString()));
+            QVERIFY(menu->geometry().contains(w.Chart->mapToGlobal(w.Chart->rect().center()))
+                    || menu->geometry().topLeft() == w.Chart->mapToGlobal(w.Chart->rect().center()));
+            QCOMPARE(menu->activeAction(), w.mnuChart->CopyPictureAction());
+            menu->hide();
+        }
+    }
+
+    // Copy picture leaves what Print leaves on the clipboard.
+    void copyPictureIsWhatPrintCopies()
+    {
+        Fixture f;
+        Reader& w = f.Open();
+        ShowActive(w);
+        f.platform.printerAnswers = {std::nullopt};
+        w.cmdPrintChart_Click();
+        const QImage printed = f.platform.ClipboardImage();
+        f.platform.SetClipboardImage(QImage());
+        w.mnuChart->CopyPictureAction()->trigger();
+        QCOMPARE(f.platform.ClipboardImage(), printed);
+        QVERIFY(w.Chart->BackdropFill());
+    }
+
+    void exportWritesTheSeriesInForce()
+    {
+        Fixture f(RecordingText(1, Values(7200, [](int i) { return i <= 3600 ? 3.0 : 4.0; })), QStringLiteral("SI"));
+        Reader& w = f.Open();
+        QVERIFY(w.opt60X->isChecked());
+        const QString csv = f.PathOf(QStringLiteral("minutes"));
+        f.platform.saveFileAnswers = {csv};
+        w.mnuExportCsv->trigger();
+        QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
+        const SaveFileRequest& asked = f.platform.saveFileRequests.front();
+        QCOMPARE(asked.title, QStringLiteral("Export as CSV"));
+        QCOMPARE(asked.filter, QStringLiteral("CSV Files (*.csv);;All Files (*.*)"));
+        QCOMPARE(asked.defaultSuffix, QStringLiteral("csv"));
+        QCOMPARE(asked.initialFileName, f.PathOf(QStringLiteral("Temp.csv")));
+        QVERIFY(f.platform.messages.empty());
+        // Typed without an extension, written with one.
+        const QList<QByteArray> lines = ReadAll(csv + QStringLiteral(".csv")).split('\n');
+        QCOMPARE(lines.size(), 122);
+        QCOMPARE(lines[0], QByteArray("index,start_s,counts,dose_mSv_per_hr\r"));
+        QCOMPARE(lines[1], QByteArray("0,0,3,0.002\r"));
+        QCOMPARE(lines[61], QByteArray("60,3600,4,0.002\r"));
+        QCOMPARE(lines[120], QByteArray("119,7140,4,0.002\r"));
+        // The next export offers the file chosen last.
+        w.mnuExportCsv->trigger();
+        QCOMPARE(f.platform.saveFileRequests.back().initialFileName, csv + QStringLiteral(".csv"));
+    }
+
+    // Long exports show their progress over the chart and take no command
+    // but Cancel meanwhile; Cancel, Escape or closing the window stop them,
+    // leaving no file.
+    void longExportShowsProgressAndStops_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("runs to its end") << "";
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("closing the window") << "close";
+    }
+    void longExportShowsProgressAndStops()
+    {
+        QFETCH(QString, how);
+        Fixture f(LongRecording());
+        Reader& w = f.Open();
+        ShowActive(w);
+        w.opt1X->click();
+        const QString csv = f.PathOf(QStringLiteral("long.csv"));
+        f.platform.saveFileAnswers = {csv};
+        int shown = 0;
+        bool stilled = true;
+        connect(w.prgExport, &QProgressBar::valueChanged, &w, [&] {
+            ++shown;
+            QVERIFY(w.IsExporting());
+            stilled = stilled && w.pctExport->isVisible() && !w.cmdLoad->isEnabled() && !w.opt1X->isEnabled()
+                      && !w.acceptDrops() && w.cmdCancelExport->isEnabled();
+            if (how == u"cancel")
+                QTest::mouseClick(w.cmdCancelExport, Qt::LeftButton);
+            else if (how == u"escape")
+                QTest::keyClick(w.cmdCancelExport, Qt::Key_Escape);
+            else if (how == u"close")
+                w.close();
+        });
+        QSignalSpy destroyed(&w, &QObject::destroyed);
+        w.mnuExportCsv_Click();
+        QVERIFY(shown >= 1);
+        QVERIFY(stilled);
+        QVERIFY(f.platform.messages.empty());
+        if (how.isEmpty()) {
+            QCOMPARE(ReadAll(csv).count('\n'), 150001);
+            QVERIFY(w.isVisible());
+        } else {
+            QCOMPARE(shown, 1);
+            QVERIFY(!QFile::exists(csv));
+        }
+        if (how == u"close") {
+            QVERIFY(!w.isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(destroyed.count(), 1);
+            return;
+        }
+        // Everything takes commands again.
+        QVERIFY(w.pctExport->isHidden());
+        QVERIFY(w.cmdLoad->isEnabled() && w.opt1X->isEnabled() && w.Chart->isEnabled() && w.acceptDrops());
+        QVERIFY(!w.IsExporting());
+    }
+
+    void failedWritesSayWhy_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("CSV") << "csv" << "The CSV file could not be written: cannot open %1: No such file or directory";
+        QTest::newRow("picture") << "picture"
+                                 << "The picture could not be saved: cannot open %1: No such file or directory";
+    }
+    void failedWritesSayWhy()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        Fixture f;
+        Reader& w = f.Open();
+        const QString target = f.PathOf(QStringLiteral("no such folder/out.") + (command == u"csv" ? "csv" : "png"));
+        f.platform.saveFileAnswers = {target};
+        if (command == u"csv")
+            w.mnuExportCsv->trigger();
+        else
+            w.mnuChart->SavePictureAction()->trigger();
+        QCOMPARE(f.platform.messages.size(), std::size_t(1));
+        QCOMPARE(f.platform.messages[0].text, message.arg(target));
+        QCOMPARE(f.platform.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.platform.messages[0].icon, MessageIcon::Critical);
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // -------------------------------------------------------------- size
+
+    // Today's geometries at the smallest size; at a larger one the chart
+    // takes the room, the figures span its width and the panels keep to
+    // their edges.
+    void panelsKeepToTheirEdges_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("smallest"); // at 780 x 584
+        QTest::addColumn<QRect>("larger");   // at 1200 x 800
+        QTest::newRow("chart") << "Chart" << QRect(6, 6, 768, 340) << QRect(6, 6, 1188, 556);
+        QTest::newRow("figures") << "pctStatistics" << QRect(6, 352, 768, 92) << QRect(6, 568, 1188, 92);
+        QTest::newRow("page figures") << "txtPageStatistics" << QRect(86, 6, 674, 38) << QRect(86, 6, 1094, 38);
+        QTest::newRow("recording figures") << "txtRecordingStatistics" << QRect(86, 48, 674, 38)
+                                           << QRect(86, 48, 1094, 38);
+        QTest::newRow("navigation") << "pctControls" << QRect(6, 450, 530, 52) << QRect(6, 666, 530, 52);
+        QTest::newRow("file") << "pctGraph" << QRect(542, 450, 232, 52) << QRect(962, 666, 232, 52);
+        QTest::newRow("scale") << "pctScale" << QRect(6, 508, 380, 70) << QRect(6, 724, 380, 70);
+        QTest::newRow("graph type") << "pctGraphType" << QRect(392, 508, 382, 70) << QRect(812, 724, 382, 70);
+    }
+    void panelsKeepToTheirEdges()
+    {
+        QFETCH(QString, control);
+        QFETCH(QRect, smallest);
+        QFETCH(QRect, larger);
+        Fixture f;
+        Reader& w = f.Open();
+        QCOMPARE(w.minimumSize(), Reader::kMinimumSize);
+        QCOMPARE(w.size(), Reader::kMinimumSize);
+        QVERIFY(w.maximumSize().width() > 3000 && w.maximumSize().height() > 3000);
+        auto* widget = w.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), smallest);
+        w.resize(1200, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(widget->geometry(), larger);
+        // The progress of an export and of a load stay over the chart's middle.
+        QVERIFY((w.pctExport->geometry().center() - w.Chart->geometry().center()).manhattanLength() <= 2);
+        QVERIFY((w.pctLoad->geometry().center() - w.Chart->geometry().center()).manhattanLength() <= 2);
+        w.resize(Reader::kMinimumSize);
+        QCOMPARE(widget->geometry(), smallest);
+        w.resize(500, 300);
+        QCOMPARE(w.size(), Reader::kMinimumSize);
+        QCOMPARE(widget->geometry(), smallest);
+    }
+
+    // Nothing crowds anything else, at the smallest size and a larger one.
+    void panelsDoNotOverlap()
+    {
+        Fixture f;
+        Reader& w = f.Open();
+        for (const QSize size : {Reader::kMinimumSize, QSize(1500, 1000)}) {
+            w.resize(size);
+            const QList<QWidget*> parts{w.Chart, w.pctStatistics, w.pctControls, w.pctGraph, w.pctScale,
+                                        w.pctGraphType};
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                QVERIFY(w.rect().contains(parts[i]->geometry()));
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    QVERIFY2(!parts[i]->geometry().intersects(parts[j]->geometry()),
+                             qPrintable(parts[i]->objectName() + QLatin1Char(' ') + parts[j]->objectName()));
+            }
+        }
+    }
+
+    void maximisedWindowIsFilled()
+    {
+        Fixture f;
+        Reader& w = f.Open();
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.isMaximized());
+        QTRY_COMPARE(w.frameGeometry(), w.screen()->availableGeometry());
+        QCOMPARE(w.pctGraphType->geometry().right() + 1, w.width() - 6);
+        QCOMPARE(w.pctGraphType->geometry().bottom() + 1, w.height() - 6);
+        QCOMPARE(w.Chart->geometry().right() + 1, w.width() - 6);
+        QCOMPARE(w.Chart->geometry().bottom() + 1 + 6, w.pctStatistics->y());
+        // The background pictures fill the window and the figures' strip again.
+        const auto* window = w.findChild<QLabel*>(QStringLiteral("imgBackgroundImage0"));
+        QVERIFY(window && window->parentWidget() == &w);
+        QCOMPARE(window->size(), w.frameGeometry().size());
+        for (const QLabel* picture : w.pctStatistics->findChildren<QLabel*>()) {
+            if (picture->objectName().startsWith(u"imgBackgroundImage"))
+                QCOMPARE(picture->size(), w.pctStatistics->size());
+        }
+    }
+
+    void placeIsKeptBetweenRuns_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void placeIsKeptBetweenRuns()
+    {
+        QFETCH(bool, maximised);
+        QTemporaryDir configuration;
+        const WindowPlace place(configuration.filePath(QStringLiteral("Halvik.conf")), QStringLiteral("Viewer"));
+        const QRect normal(QPoint(40, 30), QSize(900, 640));
+        {
+            Fixture f;
+            Reader& w = f.Open();
+            w.KeepPlaceIn(place);
+            QCOMPARE(w.size(), Reader::kMinimumSize); // nothing kept yet
+            w.setGeometry(normal);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (maximised) {
+                w.showMaximized();
+                QTRY_VERIFY(w.isMaximized());
+            }
+            w.close();
+        }
+        Fixture again;
+        Reader& w = again.Open();
+        w.KeepPlaceIn(place);
+        QCOMPARE(w.isMaximized(), maximised);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (maximised) {
+            QTRY_COMPARE(w.frameGeometry(), w.screen()->availableGeometry());
+            w.showNormal();
+        }
+        QTRY_COMPARE(w.geometry(), normal);
+        QCOMPARE(w.Chart->height(), 640 - Reader::kMinimumSize.height() + 340);
+    }
+
+    // A test names no organisation: the program's own settings keep nothing.
+    void placeIsTheProgramsOwn()
+    {
+        QVERIFY(QCoreApplication::organizationName().isEmpty());
+        QVERIFY(!WindowPlace::OfApplication(QStringLiteral("Viewer")).Keeps());
+    }
+
+    // ---------------------------------------------------------- keyboard
+
+    void keyboardFollowsTheLayout()
+    {
+        Fixture f;
+        Reader& w = f.Open();
+        ShowActive(w);
+        QCOMPARE(QApplication::focusWidget(), w.Slider);
+        w.txtPageStatistics->setFocus();
+        // The scale options are one stop: the one selected.
+        const QList<QWidget*> order{w.txtPageStatistics, w.txtRecordingStatistics, w.txtCurrentPosition, w.cmdFirst,
+                                    w.cmdPrevious,       w.cmdNext,                w.cmdLast,            w.Slider,
+                                    w.txtTotalPoints,    w.cmdLoad,                w.cmdPrintChart,      w.cmdExit,
+                                    w.opt1X,             w.cmdLineChart,           w.cmd3DLineChart,     w.cmdBarChart,
+                                    w.cmd3DBarChart,     w.txtPageStatistics};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), order[i]->objectName());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w.cmd3DBarChart);
+    }
+
+    void altLetterPressesEachButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Load") << "cmdLoad" << "Load" << int(Qt::Key_O);
+        QTest::newRow("Print") << "cmdPrintChart" << "Print" << int(Qt::Key_P);
+        QTest::newRow("Exit") << "cmdExit" << "Exit" << int(Qt::Key_X);
+        QTest::newRow("Line Chart") << "cmdLineChart" << "Line Chart" << int(Qt::Key_L);
+        QTest::newRow("3D Line Chart") << "cmd3DLineChart" << "3D Line Chart" << int(Qt::Key_3);
+        QTest::newRow("Bar Chart") << "cmdBarChart" << "Bar Chart" << int(Qt::Key_B);
+        QTest::newRow("3D Bar Chart") << "cmd3DBarChart" << "3D Bar Chart" << int(Qt::Key_D);
+    }
+    void altLetterPressesEachButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, key);
+        Fixture f;
+        Reader& w = f.Open();
+        ShowActive(w);
+        auto* pressed = w.findChild<HoverButton*>(button);
+        QVERIFY(pressed);
+        QCOMPARE(pressed->text(), caption);
+        // The button's work is not wanted here, only that the key reaches it.
+        pressed->disconnect(SIGNAL(Pressed()));
+        QSignalSpy presses(pressed, &HoverButton::Pressed);
+        w.txtRecordingStatistics->setFocus();
+        QTest::keyClick(&w, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(presses.count(), 1);
+        for (HoverButton* other : w.findChildren<HoverButton*>()) {
+            if (other != pressed)
+                QVERIFY2(other->shortcut() != pressed->shortcut(), qPrintable(other->objectName()));
+        }
+    }
+
+    // Each scale option is named by its label, which is read once.
+    void optionsAreNamedByTheirLabels()
+    {
+        Fixture f;
+        Reader& w = f.Open();
+        const std::pair<QRadioButton*, QLabel*> options[] = {
+            {w.optHalfX, w.lblHalfX}, {w.opt1X, w.lbl1X}, {w.opt60X, w.lbl60X}, {w.opt3600X, w.lbl3600X}};
+        for (const auto& [option, label] : options) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(option)->text(QAccessible::Name), label->text());
+            QCOMPARE(label->buddy(), option);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.Chart)->role(), QAccessible::Chart);
+    }
+};
+
+QTEST_MAIN(TestReaderDesktop)
+#include "tst_readerdesktop.moc"
