@@ -5,6 +5,7 @@
 #include "common/TimeMode.h"
 #include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
+#include "widgets/ChartMenu.h"
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
 #include "widgets/PlotFileDialog.h"
@@ -328,6 +329,7 @@ void Geiger::ConnectControls()
     connect(cmdSettings, &HoverButton::Pressed, this, &Geiger::cmdSettings_Click);
     connect(cmdAbout, &HoverButton::Pressed, this, &Geiger::cmdAbout_Click);
     connect(cmdEnd, &HoverButton::Pressed, this, &Geiger::cmdEnd_Click);
+    InstallChartMenu(m_platform, *MSChart, this);
 }
 
 // ------------------------------------------------------ start-up, shutdown

@@ -56,6 +56,9 @@ QByteArray ChartSvg(Chart& chart)
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
+    // At the 96 dots per inch of the web and of drawing programs, the
+    // picture opens at the chart's own size.
+    svg.setResolution(96);
     svg.setViewBox(QRect(QPoint(0, 0), size * kScale));
     svg.setTitle(chart.TitleText().isEmpty() ? chart.accessibleName() : chart.TitleText());
     return WithoutBackdrop(chart, [&] {
@@ -91,14 +94,14 @@ ChartMenu::ChartMenu(Platform& platform, Chart& chart, QWidget* window)
     , m_chart(chart)
     , m_window(window)
 {
-    m_menu = new QMenu(window);
+    m_menu = std::make_unique<QMenu>();
     m_menu->setObjectName(QStringLiteral("mnuChart"));
     m_menu->setAccessibleName(QStringLiteral("Chart"));
     m_copy = m_menu->addAction(QStringLiteral("&Copy picture"), this, &ChartMenu::CopyPicture);
     m_copy->setObjectName(QStringLiteral("mnuCopyPicture"));
     m_save = m_menu->addAction(QStringLiteral("&Save picture as…"), this, &ChartMenu::SavePictureAs);
     m_save->setObjectName(QStringLiteral("mnuSavePicture"));
-    connect(m_menu, &QMenu::aboutToShow, this, &ChartMenu::AboutToShow);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &ChartMenu::AboutToShow);
 
     chart.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&chart, &QWidget::customContextMenuRequested, this,
@@ -114,6 +117,8 @@ ChartMenu::ChartMenu(Platform& platform, Chart& chart, QWidget* window)
     if (chart.accessibleDescription().isEmpty())
         chart.setAccessibleDescription(hint);
 }
+
+ChartMenu::~ChartMenu() = default;
 
 QAction* ChartMenu::AddCommand(const QString& text, std::function<void()> command)
 {

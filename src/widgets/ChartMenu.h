@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -39,8 +40,11 @@ class ChartMenu : public QObject {
 
 public:
     ChartMenu(Platform& platform, Chart& chart, QWidget* window);
+    ~ChartMenu() override;
 
-    [[nodiscard]] QMenu* Menu() const { return m_menu; }
+    // The menu is a window of its own, not one of `window`'s children: a
+    // window opens no other window itself.
+    [[nodiscard]] QMenu* Menu() const { return m_menu.get(); }
     [[nodiscard]] QAction* CopyPictureAction() const { return m_copy; }
     [[nodiscard]] QAction* SavePictureAction() const { return m_save; }
 
@@ -66,7 +70,7 @@ private:
     Platform& m_platform;
     Chart& m_chart;
     QWidget* m_window;
-    QMenu* m_menu = nullptr;
+    std::unique_ptr<QMenu> m_menu;
     QAction* m_copy = nullptr;
     QAction* m_save = nullptr;
     QString m_lastPicture; // the file name chosen last, offered again

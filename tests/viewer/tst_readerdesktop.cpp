@@ -75,12 +75,9 @@ QByteArray ReadAll(const QString& path)
 }
 
 // The menu that popped up, if one is showing.
-QMenu* ShownMenu(QWidget& window)
+QMenu* ShownMenu(const ChartMenu& chartMenu)
 {
-    for (QMenu* menu : window.findChildren<QMenu*>())
-        if (menu->isVisible())
-            return menu;
-    return nullptr;
+    return chartMenu.Menu()->isVisible() ? chartMenu.Menu() : nullptr;
 }
 
 QStringList Commands(const QMenu& menu)
@@ -197,7 +194,7 @@ private slots:
         ShowActive(w);
         // A right click on the chart.
         emit w.Chart->customContextMenuRequested(w.Chart->rect().center());
-        QMenu* menu = ShownMenu(w);
+        QMenu* menu = ShownMenu(*w.mnuChart);
         QVERIFY(menu);
         QCOMPARE(Commands(*menu), (QStringList{"Copy picture", "Save picture as…", "Export as CSV…"}));
         QVERIFY(menu->actions().last()->isEnabled());
@@ -206,7 +203,7 @@ private slots:
         for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
             w.cmdFirst->setFocus();
             QTest::keySequence(&w, keys);
-            menu = ShownMenu(w);
+            menu = ShownMenu(*w.mnuChart);
             QVERIFY2(menu, qPrintable(keys.toString()));
             QVERIFY(menu->geometry().contains(w.Chart->mapToGlobal(w.Chart->rect().center()))
                     || menu->geometry().topLeft() == w.Chart->mapToGlobal(w.Chart->rect().center()));
