@@ -1,6 +1,7 @@
-// What a screen reader meets in the main window, the settings dialog, the
-// About box and the splash screen: the accessibility tree of each, walked as
-// an assistive tool walks it, from the window down through its children.
+// What a screen reader meets in the main window, the viewer, the settings
+// dialog, the About box and the splash screen: the accessibility tree of
+// each, walked as an assistive tool walks it, from the window down through
+// its children.
 
 #include "monitor/Geiger.h"
 #include "platform/fakes/FakePlatform.h"
@@ -9,11 +10,14 @@
 #include "settings/frmSettings.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
+#include "viewer/Reader.h"
 #include "widgets/PlotFileDialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -153,6 +157,11 @@ struct Windows {
         platform.SetPortAvailable(3);
         (void)WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults());
         main = std::make_unique<Geiger>(platform, fileDialog);
+        QFile recording(viewerFile);
+        if (!recording.open(QIODevice::WriteOnly) || recording.write("1\r\n20,1.04\r\n30,1.56\r\n") < 0)
+            qFatal("cannot write the viewer's recording");
+        recording.close();
+        viewer = std::make_unique<Reader>(platform, viewerData, fileDialog, viewerFile);
         settings = std::make_unique<frmSettings>(platform);
         about = std::make_unique<frmAbout>();
         splash = std::make_unique<frmSplashScreen>([]() -> QWidget* { return nullptr; });
@@ -160,7 +169,10 @@ struct Windows {
         for (QWidget* window : All())
             window->show();
     }
-    [[nodiscard]] QList<QWidget*> All() const { return {main.get(), settings.get(), about.get(), splash.get()}; }
+    [[nodiscard]] QList<QWidget*> All() const
+    {
+        return {main.get(), viewer.get(), settings.get(), about.get(), splash.get()};
+    }
     QWidget* ByName(const QString& name) const
     {
         for (QWidget* window : All()) {
@@ -172,7 +184,10 @@ struct Windows {
 
     FakePlatform platform;
     PlotFileDialog fileDialog;
+    ViewerData viewerData;
+    const QString viewerFile = QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Morning.Rdx"));
     std::unique_ptr<Geiger> main;
+    std::unique_ptr<Reader> viewer;
     std::unique_ptr<frmSettings> settings;
     std::unique_ptr<frmAbout> about;
     std::unique_ptr<frmSplashScreen> splash;
@@ -193,6 +208,7 @@ private slots:
         QTest::addColumn<int>("role");
         QTest::addColumn<QString>("title");
         QTest::newRow("main window") << "Geiger" << int(QAccessible::Window) << "Halvik";
+        QTest::newRow("viewer") << "Reader" << int(QAccessible::Window) << "Halvik Reader (%1)";
         QTest::newRow("settings") << "frmSettings" << int(QAccessible::Dialog) << "Settings";
         QTest::newRow("About box") << "frmAbout" << int(QAccessible::Dialog) << "About Halvik";
         QTest::newRow("splash screen") << "splash" << int(QAccessible::Window) << "Geiger";
@@ -206,6 +222,8 @@ private slots:
         QVERIFY(shown);
         QAccessibleInterface* root = Node(shown);
         QCOMPARE(int(root->role()), role);
+        if (title.contains(u"%1")) // the viewer names its recording
+            title = title.arg(QDir::toNativeSeparators(m_windows->viewerFile));
         QCOMPARE(root->text(QAccessible::Name), title);
         const QStringList problems = Problems(shown);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -268,6 +286,24 @@ private slots:
         row("Geiger", "pctmRh", QAccessible::Grouping, "Dose rate");
         row("Geiger", "pctStore", QAccessible::Grouping, "Status");
         row("Geiger", "lblStatus", QAccessible::StaticText, "Stopped");
+        row("Reader", "Chart", QAccessible::Chart, "Chart of the recording");
+        row("Reader", "pctStatistics", QAccessible::Grouping, "Statistics");
+        row("Reader", "txtPageStatistics", QAccessible::EditableText, "Page statistics",
+            "2 points, mean 25 ± 4 counts per second (±14 %), standard deviation 7.1, minimum 20, maximum 30, "
+            "50 counts, mean dose rate 1.3 mR/hr");
+        row("Reader", "txtRecordingStatistics", QAccessible::EditableText, "Recording statistics",
+            "2 points, mean 25 ± 4 counts per second (±14 %), standard deviation 7.1, minimum 20, maximum 30, "
+            "50 counts, mean dose rate 1.3 mR/hr");
+        row("Reader", "pctControls", QAccessible::Grouping, "Navigation");
+        row("Reader", "txtCurrentPosition", QAccessible::EditableText, "Position", "0-2");
+        row("Reader", "cmdFirst", QAccessible::PushButton, "First");
+        row("Reader", "Slider", QAccessible::Slider, "Page");
+        row("Reader", "pctGraph", QAccessible::Grouping, "File");
+        row("Reader", "cmdLoad", QAccessible::PushButton, "Load");
+        row("Reader", "pctScale", QAccessible::Grouping, "Scale - Compression");
+        row("Reader", "opt60X", QAccessible::RadioButton, "60 X");
+        row("Reader", "pctGraphType", QAccessible::Grouping, "Graph Type");
+        row("Reader", "cmd3DBarChart", QAccessible::PushButton, "3D Bar Chart");
         row("frmSettings", "Picture2", QAccessible::Grouping, "Alarm is OFF");
         row("frmSettings", "pctSC", QAccessible::Grouping, "Color Settings");
         row("frmSettings", "optSI", QAccessible::RadioButton, "International (SI)");
