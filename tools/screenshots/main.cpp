@@ -1,8 +1,8 @@
 // Draws the README's pictures: the main window on a made-up run of readings
 // (with and without the alarm, and maximised), the viewer on a made-up
-// recording at 1X and 60X, the settings dialog, the About box and the splash
-// screen. Everything runs on the fake platform, so a picture is the same on
-// every run.
+// recording at 1X and 60X, with its figures at .5X and maximised, the
+// settings dialog, the About box and the splash screen. Everything runs on
+// the fake platform, so a picture is the same on every run.
 //
 //   halvik-screenshots OUTPUT_DIRECTORY
 
@@ -251,6 +251,19 @@ int main(int argc, char* argv[])
         // The minute the source arrived, second by second.
         viewer->Slider->setValue(1480);
         shots.Save(viewer, QStringLiteral("viewer-1x"));
+        // Half a minute with the source near, its figures under the chart
+        // beside the whole recording's.
+        viewer->optHalfX->setChecked(true);
+        viewer->Slider->setValue(1500);
+        shots.Save(viewer, QStringLiteral("viewer-statistics"));
+        // Maximised on the full-HD screen, as the main window above.
+        viewer->opt1X->setChecked(true);
+        viewer->Slider->setValue(1480);
+        viewer->showMaximized();
+        QApplication::processEvents();
+        if (const QScreen* screen = viewer->screen(); screen && viewer->geometry() != screen->availableGeometry())
+            viewer->setGeometry(screen->availableGeometry());
+        shots.Save(viewer, QStringLiteral("viewer-maximised"));
         viewer->close();
     }
 
