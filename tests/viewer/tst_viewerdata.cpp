@@ -12,8 +12,15 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace halvik;
 using namespace halvik::testing;
@@ -449,6 +456,58 @@ private slots:
             QVERIFY2(double(estimate) <= bytesPerFileByte * double(text.size()) + 2e6,
                      qPrintable(QStringLiteral("%1 estimated for %2 bytes").arg(estimate).arg(text.size())));
         QVERIFY(ViewerData::FreeMemory() > 0);
+    }
+
+    // Memory that runs out during the read, whatever the estimate said,
+    // fails the load cleanly with a note. Tried in a child process whose
+    // address space is held to a little more than it uses.
+    void memoryRunningOutFailsCleanly()
+    {
+#if !defined(Q_OS_LINUX)
+        QSKIP("address space limits are tried on Linux");
+#elif defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer needs more address space than any limit leaves");
+#else
+        // 96 MB of doubles once read, in a file of 48 MB written a
+        // megabyte at a time: no large block freed by the test itself is
+        // left in the address space for the child to reuse.
+        const QString path = PathOf("large fractions.Rdx");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write("1\n") == 2);
+            const QByteArray chunk = QByteArray(".5,\n").repeated(1 << 18);
+            for (int i = 0; i < 48; ++i)
+                QVERIFY(file.write(chunk) == chunk.size());
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlimit limit{rlim_t(pages * ::sysconf(_SC_PAGESIZE) + (16 << 20)),
+                               rlim_t(pages * ::sysconf(_SC_PAGESIZE) + (16 << 20))};
+            if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(3);
+            ViewerData data;
+            data.SetLoadHooks({[] { return std::numeric_limits<std::int64_t>::max(); }, {}});
+            data.SetDataFile(path);
+            const auto outcome = data.LoadDataFile();
+            const bool clean = !outcome.read && outcome.failure == ViewerData::LoadFailure::NotEnoughMemory
+                && outcome.note == QStringLiteral("Not enough memory to load this recording")
+                && data.NumPoints() == 0;
+            // 1 when the load fails otherwise, 2 when it reads what did not fit.
+            ::_exit(clean ? 0 : outcome.read ? 2 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the child did not end by itself");
+        QCOMPARE(WEXITSTATUS(status), 0);
+#endif
     }
 
     // Loading again replaces everything, also with a shorter recording.
