@@ -227,7 +227,7 @@ void Reader::BuildControls()
 
     // Copy and save the chart's picture, and export the series.
     mnuChart = InstallChartMenu(m_platform, *Chart, this);
-    mnuExportCsv = mnuChart->AddCommand(QStringLiteral("&Export as CSV…"), [this] { mnuExportCsv_Click(); });
+    mnuExportCsv = mnuChart->AddCommand(QStringLiteral("&Export as CSV…"));
     mnuExportCsv->setObjectName(QStringLiteral("mnuExportCsv"));
 }
 
@@ -333,6 +333,7 @@ void Reader::ConnectControls()
             SetUpScale(ViewerData::Scale(id));
     });
     connect(Timer1, &QTimer::timeout, this, &Reader::Timer1_Timer);
+    connect(mnuExportCsv, &QAction::triggered, this, &Reader::mnuExportCsv_Click);
     connect(cmdCancelExport, &HoverButton::Pressed, this, &Reader::cmdCancelExport_Click);
     // Nothing to export while a recording is being read, or being written.
     connect(mnuChart, &ChartMenu::AboutToShow, this,

@@ -44,8 +44,9 @@ public:
            QWidget* parent = nullptr);
     ~Reader() override;
 
-    // The smallest size, today's fixed one: the chart takes whatever the
-    // window has beyond it; the panels keep their size at their edges.
+    // The smallest size: the window's old fixed size, taller by the strip of
+    // figures under the chart. The chart takes whatever the window has
+    // beyond it; the panels keep their size at their edges.
     static constexpr QSize kMinimumSize{780, 584};
     // Where the window's size and place are kept between runs (the program's
     // own settings unless told otherwise); restores them at once.

@@ -13,7 +13,6 @@
 #include <QShortcut>
 #include <QSvgGenerator>
 
-#include <utility>
 
 namespace halvik {
 
@@ -113,18 +112,18 @@ ChartMenu::ChartMenu(Platform& platform, Chart& chart, QWidget* window)
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &ChartMenu::PopupAtChart);
     }
-    const QString hint = QStringLiteral("Right click or the Menu key: copy or save the chart");
+    const QString hint = QStringLiteral("Right click or the Menu key: the chart's menu");
     if (chart.accessibleDescription().isEmpty())
         chart.setAccessibleDescription(hint);
 }
 
 ChartMenu::~ChartMenu() = default;
 
-QAction* ChartMenu::AddCommand(const QString& text, std::function<void()> command)
+QAction* ChartMenu::AddCommand(const QString& text)
 {
     if (m_menu->actions().size() == 2)
         m_menu->addSeparator();
-    return m_menu->addAction(text, this, std::move(command));
+    return m_menu->addAction(text);
 }
 
 void ChartMenu::Popup(const QPoint& globalPosition)

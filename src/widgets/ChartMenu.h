@@ -8,7 +8,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -48,8 +47,9 @@ public:
     [[nodiscard]] QAction* CopyPictureAction() const { return m_copy; }
     [[nodiscard]] QAction* SavePictureAction() const { return m_save; }
 
-    // A command of the window's own, below the two of every chart.
-    QAction* AddCommand(const QString& text, std::function<void()> command);
+    // A command of the window's own, below the two of every chart; the
+    // window connects its triggered().
+    QAction* AddCommand(const QString& text);
 
     // Shows the menu (it does not wait for a choice) at a point on the
     // screen, or at the chart's middle as the keyboard asks for it.

@@ -182,7 +182,8 @@ private slots:
     {
         ChartWindow w;
         int ran = 0;
-        QAction* own = w.menu->AddCommand(QStringLiteral("Own command"), [&] { ++ran; });
+        QAction* own = w.menu->AddCommand(QStringLiteral("Own command"));
+        connect(own, &QAction::triggered, this, [&] { ++ran; });
         QSignalSpy asked(w.menu, &ChartMenu::AboutToShow);
         w.window.show();
         w.window.activateWindow();
