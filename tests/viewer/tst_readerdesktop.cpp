@@ -180,7 +180,7 @@ private slots:
         QVERIFY(WriteText(other, RecordingText(1, {3, 4})));
         f.platform.openFileAnswers = {other};
         w.cmdLoad_Click();
-        QTRY_VERIFY(!w.IsLoading());
+        QVERIFY(!w.IsLoading());
         // The mean to the uncertainty's digit: 3.5 ± 1.3 reads 4 ± 1.
         QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("2 points, mean 4 ± 1 counts per second")));
     }
