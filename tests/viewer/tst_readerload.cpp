@@ -321,7 +321,11 @@ private slots:
         Reader& w = *f.window;
         const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 24);
         // A pause after each block makes the load last whatever the machine.
-        f.data.SetLoadHooks({{}, [] { std::this_thread::sleep_for(1ms); }});
+        std::atomic<bool> pause{true};
+        f.data.SetLoadHooks({{}, [&pause] {
+                                 if (pause)
+                                     std::this_thread::sleep_for(1ms);
+                             }});
         int ticks = 0;
         QTimer ticking;
         ticking.setTimerType(Qt::PreciseTimer);
@@ -342,7 +346,7 @@ private slots:
         counter.count = &paints;
         w.Chart->installEventFilter(&counter);
         ticking.start();
-        const Watchdog watchdog([&] { f.data.SetLoadHooks({}); });
+        const Watchdog watchdog([&pause] { pause = false; });
         f.Load(large);
         const int ticksDuringLoad = ticks;
         const int paintsDuringLoad = paints;
