@@ -413,8 +413,14 @@ void Reader::Load_Data()
     // Whatever the load came to, the recording now held is shown from its
     // first page: 1X set up afresh even when it is selected already, then
     // the longer scales by the length.
+    // The whole recording's figures once, for the scale it ends at: the
+    // scales a load only passes through (1X on the way to 3600X) would cost
+    // a count of every record each.
+    m_settingUpAfterLoad = true;
     for (const ViewerData::Scale scale : m_data.ScalesAfterLoad())
         SetUpScale(scale);
+    m_settingUpAfterLoad = false;
+    ShowRecordingStatistics();
     // Once more after the window has appeared, whatever was drawn while it
     // was being made.
     Timer1->start();
@@ -587,9 +593,10 @@ void Reader::SetUpScale(ViewerData::Scale scale)
                         Chart->AxisTitleVisible(halvik::Chart::Axis::Category));
     Slider->setMaximum(setup.sliderMaximum);
     txtTotalPoints->setText(IntegerText(setup.total));
-    // The whole series' figures once per scale set up, which every load
-    // goes through; paging only counts the page again.
-    ShowRecordingStatistics();
+    // The whole series' figures once per scale set up (a load shows them
+    // once it has set up its last scale); paging only counts the page again.
+    if (!m_settingUpAfterLoad)
+        ShowRecordingStatistics();
     // Moving the slider draws only when the position changes, so the first
     // page is drawn here as well: once or twice, never not at all.
     FollowPosition();

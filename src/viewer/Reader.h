@@ -107,6 +107,8 @@ private:
     void PlaceControls();
     void ShowPageStatistics();
     void ShowRecordingStatistics();
+    // A load is setting up the scales it passes through.
+    bool m_settingUpAfterLoad = false;
     void ShowStatistics(QPlainTextEdit* box, const QString& text);
     void ShowExportProgress(std::int64_t rows, std::int64_t rowsInAll);
     void ConnectControls();
