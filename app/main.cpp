@@ -1,5 +1,6 @@
 #include "application/DesktopApp.h"
 #include "application/SingleInstance.h"
+#include "publish/PublishConfig.h"
 #include "platform/real/RealPlatform.h"
 #include "shell/Artwork.h"
 
@@ -7,7 +8,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -48,8 +48,7 @@ int main(int argc, char* argv[])
     // viewer on the file, if one was named.
     // Readings go to an MQTT broker when publish.conf (shared with
     // halvik-logger) names one.
-    halvik::DesktopApp desktop(platform, QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-                                             .filePath(QStringLiteral("publish.conf")));
+    halvik::DesktopApp desktop(platform, halvik::UserPublishConfPath());
     QObject::connect(&instance, &halvik::SingleInstance::OpenRequested, &desktop,
                      &halvik::DesktopApp::OpenFromAnotherInstance);
     QObject::connect(&instance, &halvik::SingleInstance::RaiseRequested, &desktop, &halvik::DesktopApp::BringToFront);

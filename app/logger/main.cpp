@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
@@ -56,9 +55,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
 
     halvik::LoggerOptions options;
-    const QString publishConf =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("publish.conf"));
-    if (const halvik::Outcome loaded = halvik::LoadPublishConf(publishConf, options.publish); loaded.Failed())
+    if (const halvik::Outcome loaded = halvik::LoadPublishConf(halvik::UserPublishConfPath(), options.publish);
+        loaded.Failed())
         return Fail(loaded.Reason());
     if (const halvik::Outcome parsed = halvik::ParseLoggerOptions(QCoreApplication::arguments(), options);
         parsed.Failed())

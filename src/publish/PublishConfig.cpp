@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <utility>
@@ -143,6 +144,12 @@ Outcome SavePublishConf(const QString& path, const PublishConfig& config)
     if (file.status() != QSettings::NoError)
         return Outcome::Failure(QStringLiteral("cannot write %1").arg(path));
     return Outcome::Done();
+}
+
+QString UserPublishConfPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("publish.conf"));
 }
 
 } // namespace halvik

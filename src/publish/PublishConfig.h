@@ -41,6 +41,9 @@ inline constexpr char kPasswordVariable[] = "HALVIK_MQTT_PASSWORD";
 // the configuration as it was and is no failure. Saving writes all four keys
 // (an empty one stays empty) and creates the directory when needed.
 [[nodiscard]] Outcome LoadPublishConf(const QString& path, PublishConfig& config);
+// The publish.conf that the window and the logger share: in the user's
+// configuration directory of the running program.
+[[nodiscard]] QString UserPublishConfPath();
 [[nodiscard]] Outcome SavePublishConf(const QString& path, const PublishConfig& config);
 
 } // namespace halvik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/HoverButton.h"
+#include "../session/SessionSettings.h"
 #include "widgets/chart/Chart.h"
 #include "platform/fakes/FakePlatform.h"
 #include "monitor/Geiger.h"
@@ -36,22 +37,10 @@ struct GeigerFixture {
     template <typename Change>
     void Set(Change change)
     {
-        Settings settings = s().AppliedSettings();
-        change(settings);
-        s().ApplySettings(settings);
+        testing::ChangeSettings(s(), change);
     }
-    void SetUnits(const QString& units)
-    {
-        Set([&](Settings& s) { s.unitSystem = units; });
-    }
-    void SetAlarm(const QString& unit, double threshold)
-    {
-        Set([&](Settings& s) {
-            s.alarmOn = true;
-            s.alarmUnit = unit;
-            s.alarmThreshold = threshold;
-        });
-    }
+    void SetUnits(const QString& units) { testing::SetUnits(s(), units); }
+    void SetAlarm(const QString& unit, double threshold) { testing::SetAlarm(s(), unit, threshold); }
 
     // One reading waiting on the open port, low byte first.
     void Feed(int count, int port = 1)

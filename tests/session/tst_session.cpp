@@ -2,6 +2,7 @@
 // involved, so what these tests see is what the window and the logger get.
 
 #include "platform/fakes/FakeSessionPlatform.h"
+#include "SessionSettings.h"
 #include "session/MonitorSession.h"
 
 #include <QDir>
@@ -61,22 +62,10 @@ struct SessionFixture {
     template <typename Change>
     void Set(Change change)
     {
-        Settings settings = session->AppliedSettings();
-        change(settings);
-        session->ApplySettings(settings);
+        testing::ChangeSettings(*session, change);
     }
-    void SetUnits(const QString& units)
-    {
-        Set([&](Settings& s) { s.unitSystem = units; });
-    }
-    void SetAlarm(const QString& unit, double threshold)
-    {
-        Set([&](Settings& s) {
-            s.alarmOn = true;
-            s.alarmUnit = unit;
-            s.alarmThreshold = threshold;
-        });
-    }
+    void SetUnits(const QString& units) { testing::SetUnits(*session, units); }
+    void SetAlarm(const QString& unit, double threshold) { testing::SetAlarm(*session, unit, threshold); }
     void SetMode(int number)
     {
         QVERIFY(session->ChangeMode(*TimeModeByNumber(number)));
