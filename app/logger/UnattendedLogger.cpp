@@ -39,6 +39,9 @@ Outcome UnattendedLogger::Begin()
     if (m_session.PortOpen()) {
         qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
     } else {
+        qWarning().noquote() << QStringLiteral("cannot open %1 (%2): trying again every %3 s")
+                                    .arg(m_portText, m_session.DeviceName(m_portNumber))
+                                    .arg(SerialPort::RetryIntervalMs / 1000);
         m_portRetry.start();
     }
     m_session.Start();
@@ -49,10 +52,10 @@ Outcome UnattendedLogger::Begin()
 
 void UnattendedLogger::RetryPort()
 {
+    // A port opened now starts a new stream; the running session's next tick
+    // sees the new connection and pairs afresh.
     if (m_session.PickPort(m_portNumber)) {
         m_portRetry.stop();
-        m_session.Stop();
-        m_session.Start();
         qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
     }
 }
@@ -63,7 +66,8 @@ void UnattendedLogger::Session_NoticeChanged(const QString& source, const QStrin
         // The notice counts the seconds; the log says it once each way.
         return;
     }
-    if (source == QLatin1String("port") && !text.isEmpty() && m_portRetry.isActive())
+    // The port's state is logged by Begin and RetryPort in the logger's words.
+    if (source == QLatin1String("port"))
         return;
     if (!text.isEmpty())
         qWarning().noquote() << text;

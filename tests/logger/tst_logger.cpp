@@ -235,6 +235,22 @@ private slots:
             QVERIFY2(line.count(',') == 1, line.constData());
     }
 
+    void aCounterPluggedInLaterIsFound()
+    {
+        QTemporaryDir home;
+        const QString link = home.filePath(QStringLiteral("counter"));
+        const QString output = home.filePath(QStringLiteral("late.Rdx"));
+        Logger logger(home.path(), {QStringLiteral("--port"), link, QStringLiteral("--output"), output});
+        QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("trying again")), 10000);
+        Counter counter(link);
+        QVERIFY(counter.Started());
+        QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') >= 3, 20000);
+        QVERIFY2(logger.Log().contains(QStringLiteral("port opened")), qPrintable(logger.Log()));
+        int exitCode = -1;
+        QVERIFY(logger.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+    }
+
     void withoutOutputItNamesItsOwnFile()
     {
         QTemporaryDir home;
