@@ -2,9 +2,33 @@
 
 #include "plotfile/PlotNumberText.h"
 
+#include <QDateTime>
 #include <QDir>
 
+#include <algorithm>
+
 namespace halvik {
+
+QString GroupedText(std::int64_t value)
+{
+    QString digits = QString::number(value);
+    for (qsizetype at = digits.size() - 3; at > (value < 0 ? 1 : 0); at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
+QString DowntimeText(std::int64_t ms)
+{
+    const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
+    const auto two = [](std::int64_t n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(seconds);
+    if (seconds < 3600)
+        return QStringLiteral("%1 min %2 s").arg(QString::number(seconds / 60), two(seconds % 60));
+    if (seconds < 86400)
+        return QStringLiteral("%1 h %2 min").arg(QString::number(seconds / 3600), two(seconds % 3600 / 60));
+    return QStringLiteral("%1 d %2 h").arg(QString::number(seconds / 86400), QString::number(seconds % 86400 / 3600));
+}
 
 UnattendedLogger::UnattendedLogger(SessionPlatform& platform, QString output, std::int16_t portNumber,
                                    QString portText, const TimeMode& mode, const Settings& settings,
@@ -34,8 +58,21 @@ Outcome UnattendedLogger::Begin()
 {
     if (Outcome begun = m_session.BeginAt(m_portNumber, m_mode); begun.Failed())
         return begun;
-    qInfo().noquote() << QStringLiteral("recording to %2 (started, %1 mode)")
-                             .arg(QLatin1String(m_mode.name), QDir::toNativeSeparators(m_session.RecordingPath()));
+    const MonitorSession::Continued& continued = m_session.ContinuedFrom();
+    if (continued.records == 0) {
+        qInfo().noquote() << QStringLiteral("recording to %2 (started, %1 mode)")
+                                 .arg(QLatin1String(m_mode.name), QDir::toNativeSeparators(m_session.RecordingPath()));
+    } else {
+        // How long the counter went unrecorded is the first thing to know of
+        // a restart after a power cut.
+        const QString since = continued.lastKnownMs
+            ? QStringLiteral("not recorded for ")
+                + DowntimeText(QDateTime::currentMSecsSinceEpoch() - *continued.lastKnownMs)
+            : QStringLiteral("the times of earlier records are unknown");
+        qInfo().noquote() << QStringLiteral("continuing %1: %2 records; %3 (%4 mode)")
+                                 .arg(QDir::toNativeSeparators(m_session.RecordingPath()),
+                                      GroupedText(continued.records), since, QLatin1String(m_mode.name));
+    }
     if (m_session.PortOpen()) {
         qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
     } else {

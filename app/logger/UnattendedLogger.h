@@ -11,6 +11,12 @@
 
 namespace halvik {
 
+// 4213 -> "4,213", as the log says counts of records.
+[[nodiscard]] QString GroupedText(std::int64_t value);
+// How long a recording went without records: "42 s", "5 min 03 s",
+// "1 h 05 min", "2 d 3 h".
+[[nodiscard]] QString DowntimeText(std::int64_t ms);
+
 // The live session with nobody watching: it records every period, publishes
 // it when a broker is configured, and logs what a person would have seen in
 // the window (the counter silent or back, a record not written, the broker

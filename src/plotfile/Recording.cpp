@@ -16,6 +16,7 @@ namespace halvik {
 
 Recording::Recording(QString path)
     : m_path(std::move(path))
+    , m_journal(m_path)
 {
 }
 
@@ -29,8 +30,10 @@ Outcome Recording::Append(double value, double dose)
     return AppendPlotRecord(m_path, value, dose);
 }
 
-Outcome Recording::Continue(std::int16_t timeMode)
+Outcome Recording::Continue(std::int16_t timeMode, std::int64_t* records)
 {
+    if (records)
+        *records = 0;
     const std::optional<TimeMode> wanted = TimeModeByNumber(timeMode);
     if (!wanted)
         return Outcome::Failure(QStringLiteral("%1 is not a time mode").arg(timeMode));
@@ -68,6 +71,16 @@ Outcome Recording::Continue(std::int16_t timeMode)
         if (!file.resize(tailStart + lastLineEnd + 1))
             return Outcome::Failure(QStringLiteral("%1: %2").arg(shown, file.errorString()));
     }
+    if (records) {
+        // Every record is a line of its own after the header's.
+        if (!file.seek(0))
+            return Outcome::Failure(QStringLiteral("%1: %2").arg(shown, file.errorString()));
+        std::int64_t lines = 0;
+        QByteArray block;
+        while (!(block = file.read(qint64(1) << 20)).isEmpty())
+            lines += block.count('\n');
+        *records = std::max<std::int64_t>(lines - 1, 0);
+    }
     return Outcome::Done();
 }
 
@@ -97,8 +110,11 @@ Outcome Recording::KeepCopy(const QString& folder, const QDateTime& at, int keep
 
     // The names sort by time: the oldest go first.
     QStringList copies = dir.entryList({QStringLiteral("Temp-*.Rdx")}, QDir::Files, QDir::Name);
-    while (copies.size() > keepNewest)
-        QFile::remove(dir.filePath(copies.takeFirst()));
+    while (copies.size() > keepNewest) {
+        const QString oldest = dir.filePath(copies.takeFirst());
+        QFile::remove(oldest);
+        QFile::remove(JournalPath(oldest));
+    }
     return Outcome::Done();
 }
 
@@ -107,7 +123,19 @@ Outcome Recording::CopyTo(const QString& target) const
     QFile source(m_path);
     if (!source.open(QIODevice::ReadOnly))
         return Outcome::Failure(source.errorString());
-    return SafeCopy(source, target);
+    if (Outcome copied = SafeCopy(source, target); copied.Failed())
+        return copied;
+    const QString journalTarget = JournalPath(target);
+    QFile journal(m_journal.Path());
+    if (!journal.exists()) {
+        // An older copy's journal would give these records its times.
+        if (QFileInfo::exists(journalTarget) && !QFile::remove(journalTarget))
+            return Outcome::Failure(QStringLiteral("cannot remove %1").arg(QDir::toNativeSeparators(journalTarget)));
+        return Outcome::Done();
+    }
+    if (!journal.open(QIODevice::ReadOnly))
+        return Outcome::Failure(journal.errorString());
+    return SafeCopy(journal, journalTarget);
 }
 
 Outcome Recording::SafeCopy(QIODevice& source, const QString& target)

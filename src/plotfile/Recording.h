@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Outcome.h"
+#include "plotfile/Journal.h"
 
 #include <QString>
 
@@ -16,6 +17,10 @@ namespace halvik {
 // appended to, restarted with a header at start-up, on Clear and on a mode
 // change, and copied out by Save and Save As. Every operation opens, writes
 // and closes the file within the call; each says whether it failed, and why.
+//
+// The journal beside it (NAME.Rdx.jsonl, see Journal.h) goes wherever the
+// recording goes: every copy takes it along. Writing it is the session's, so
+// a journal that cannot be written never keeps a record from the file.
 class Recording {
 public:
     explicit Recording(QString path);
@@ -32,7 +37,10 @@ public:
     // reason that names the file and both modes. Only the end of a record
     // that the power cut left half-written is taken off; nothing else of the
     // file is ever shortened.
-    [[nodiscard]] Outcome Continue(std::int16_t timeMode);
+    // `records` is told how many records the file holds.
+    [[nodiscard]] Outcome Continue(std::int16_t timeMode, std::int64_t* records = nullptr);
+
+    [[nodiscard]] JournalWriter& Journal() { return m_journal; }
 
     // A recording left by an earlier run (a crash, a power cut, a quit
     // without saving), copied byte for byte and durably into `folder` as
@@ -46,7 +54,8 @@ public:
     [[nodiscard]] Outcome KeepCopy(const QString& folder, const QDateTime& at, int keepNewest, Kept& kept) const;
 
     // Copies the recording to `target` so that a copy that fails at any point
-    // leaves whatever was at `target` before untouched.
+    // leaves whatever was at `target` before untouched, and its journal beside
+    // it (a journal already beside `target` that belongs to no copy goes).
     [[nodiscard]] Outcome CopyTo(const QString& target) const;
 
     // The copy itself, from any source: written beside the target and renamed
@@ -55,6 +64,7 @@ public:
 
 private:
     QString m_path;
+    JournalWriter m_journal;
 };
 
 } // namespace halvik

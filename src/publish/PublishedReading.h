@@ -11,7 +11,9 @@ namespace halvik {
 // counts and dose are the very values passed to AppendPlotRecord, so the
 // message carries the same number texts as the plot file's line.
 struct PublishedReading {
-    QDateTime periodEnd;           // end of the period; sent as UTC
+    // The start of the period, the journal's time for its record; sent as UTC
+    // with milliseconds, as the journal writes it.
+    QDateTime periodStart;
     std::int32_t periodSeconds = 1; // 1, 60, 3600 or 86400
     double counts = 0;             // the period total
     double dose = 0;               // the dose rate, in doseUnit

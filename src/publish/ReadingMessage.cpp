@@ -60,8 +60,8 @@ QString ModeName(std::int32_t periodSeconds)
 QByteArray ReadingPayload(const PublishedReading& reading, std::int64_t seq)
 {
     const double cpm = reading.periodSeconds > 0 ? reading.counts * 60.0 / reading.periodSeconds : 0.0;
-    const QString time = reading.periodEnd.isValid()
-        ? reading.periodEnd.toUTC().toString(Qt::ISODate)
+    const QString time = reading.periodStart.isValid()
+        ? reading.periodStart.toUTC().toString(Qt::ISODateWithMs)
         : QString();
 
     std::string json = "{\"seq\": " + std::to_string(seq);

@@ -23,7 +23,7 @@ namespace halvik {
 [[nodiscard]] QString ModeName(std::int32_t periodSeconds);
 
 // The message of one reading, keys in a fixed order:
-// {"seq": 17, "time": "2026-12-13T04:12:07Z", "mode": "second", "period_s": 1,
+// {"seq": 17, "time": "2026-12-13T04:12:07.000Z", "mode": "second", "period_s": 1,
 //  "counts": 300, "cpm": 18000, "dose": 0.16, "dose_unit": "mSv/hr", "alarm": false}
 // cpm is the count scaled to a minute (counts * 60 / period_s, 0 for a period
 // that is not positive).

@@ -37,7 +37,7 @@ void SessionPublishing::Session_Ticked(const MonitorSession::TickResult& result)
         return;
     // The very values the record line was written from.
     PublishedReading reading;
-    reading.periodEnd = result.periodEnd;
+    reading.periodStart = result.periodStart;
     reading.periodSeconds = m_session.Mode().periodLength;
     reading.counts = double(result.point->total);
     reading.dose = result.dose;

@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <utility>
 
 namespace halvik {
 
@@ -48,9 +52,23 @@ void MonitorSession::Begin()
 
 Outcome MonitorSession::BeginAt(std::int16_t portNumber, const TimeMode& mode)
 {
-    if (Outcome continued = m_recording.Continue(mode.number); continued.Failed())
+    std::int64_t records = 0;
+    if (Outcome continued = m_recording.Continue(mode.number, &records); continued.Failed())
         return continued;
     m_sampler.SetMode(mode);
+    JournalWriter::Found found;
+    if (const Outcome journal = m_recording.Journal().Continue(mode, records, found); journal.Failed()) {
+        // The records matter more than their times: the recording goes on.
+        m_journalOff = true;
+        SetNotice(QStringLiteral("journal"), QStringLiteral("Times are not being recorded: ") + journal.Reason());
+    }
+    m_nextRecord = records + 1;
+    m_anchor.reset();
+    m_continued = {records, found.lastKnownMs};
+    m_startEvent = records > 0 ? JournalEvent::kContinue : JournalEvent::kStart;
+    m_startExtra = {};
+    if (records > 0 && !found.kept)
+        m_startExtra.insert(QStringLiteral("note"), QStringLiteral("the times of earlier records are unknown"));
     m_availablePorts = {portNumber};
     PickPort(portNumber);
     m_running = false;
@@ -112,6 +130,7 @@ void MonitorSession::Start()
     SetNotice(QStringLiteral("recovered"), {});
     m_timer.start();
     m_running = true;
+    StartJournal();
     emit Changed(RunningChanged);
 }
 
@@ -120,6 +139,7 @@ void MonitorSession::Stop()
     if (!m_running)
         return;
     m_timer.stop();
+    Journal(JournalEvent::kStop, m_clock());
     PutAlarmOut();
     // Stop ends the port's attempts to find a device that went away.
     if (m_port->Lost()) {
@@ -134,6 +154,8 @@ void MonitorSession::Stop()
 
 void MonitorSession::Shutdown()
 {
+    if (m_running && !m_stopJournaled)
+        Journal(JournalEvent::kStop, m_clock());
     m_timer.stop();
     if (m_port->PortOpen())
         (void)m_port->SetPortOpen(false);
@@ -169,6 +191,8 @@ MonitorSession::TickResult MonitorSession::Tick()
         if (result.silentSeconds >= kSilentTicksShown) {
             // Stale numbers must not look live: the notice counts the seconds
             // since the last reading.
+            if (!m_silenceShown)
+                Journal(JournalEvent::kSilence, m_clock() - std::int64_t(result.silentSeconds) * 1000);
             m_silenceShown = true;
             const std::int16_t port = m_port->CommPort();
             SetNotice(QStringLiteral("silence"), QStringLiteral("No readings from COM%1 (%2) for %3 s")
@@ -187,12 +211,18 @@ MonitorSession::TickResult MonitorSession::Tick()
 
     result.reading = true;
     result.point = m_sampler.Tick(m_pairing.Take(m_pairing.Count()));
+    const std::int64_t nowMs = m_clock();
+    if (result.silenceEnded)
+        Journal(JournalEvent::kResume, PeriodStartMs(nowMs, result.point.has_value()));
     CheckCpsAlarm();
     if (result.point) {
-        result.periodEnd = QDateTime::currentDateTimeUtc();
+        result.periodEnd = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC);
         ShowDoseOfPoint(result.point->total);
         CheckDoseAlarm();
-        if (const Outcome recorded = RecordPoint(result.point->total); recorded.Failed()) {
+        m_completing = true;
+        const Outcome recorded = RecordPoint(result.point->total, nowMs, result);
+        m_completing = false;
+        if (recorded.Failed()) {
             // The tick must go on without a modal box, but a lost record must
             // not pass unnoticed: the notice stays until a record is written.
             result.recordFailure = recorded.Reason();
@@ -281,7 +311,7 @@ bool MonitorSession::Clear()
     return true;
 }
 
-Outcome MonitorSession::RecordPoint(std::int64_t total)
+Outcome MonitorSession::RecordPoint(std::int64_t total, std::int64_t nowMs, TickResult& result)
 {
     // A header that could not be written (a full disk at a mode change) is
     // written first: a record must never land in the file of another mode.
@@ -290,7 +320,69 @@ Outcome MonitorSession::RecordPoint(std::int64_t total)
             return restarted;
         m_headerPending = false;
     }
-    return m_recording.Append(double(total), m_shownDose);
+    // Periods are counted in ticks that brought a reading, the journal's
+    // times in the clock's: when the two part by more than half a period (a
+    // missed tick, a clock set or slewed), the journal anchors again.
+    const std::int64_t periodMs = std::int64_t(m_sampler.PeriodLength()) * 1000;
+    const std::int64_t startMs = nowMs - periodMs;
+    if (!m_anchor || std::abs(startMs - ExpectedStartMs(m_nextRecord)) > periodMs / 2)
+        Journal(JournalEvent::kAnchor, startMs);
+    result.record = m_nextRecord;
+    result.periodStart = QDateTime::fromMSecsSinceEpoch(ExpectedStartMs(m_nextRecord), Qt::UTC);
+    Outcome appended = m_recording.Append(double(total), m_shownDose);
+    if (appended.Succeeded())
+        ++m_nextRecord;
+    return appended;
+}
+
+void MonitorSession::Journal(const char* event, std::int64_t timeMs, QJsonObject extra)
+{
+    if (FixesTime(QString::fromLatin1(event)))
+        m_anchor = std::make_pair(m_nextRecord, timeMs);
+    if (QLatin1String(event) == QLatin1String(JournalEvent::kStop))
+        m_stopJournaled = true;
+    if (m_journalOff)
+        return;
+    JournalWriter& journal = m_recording.Journal();
+    // A journal that went away starts again with its header, so that what
+    // follows is still read as a journal.
+    if (!QFileInfo::exists(journal.Path()))
+        m_journalHeaderPending = true;
+    Outcome written = Outcome::Done();
+    if (m_journalHeaderPending) {
+        written = journal.Restart(m_sampler.Mode());
+        m_journalHeaderPending = written.Failed();
+    }
+    if (written.Succeeded())
+        written = journal.Add({QLatin1String(event), m_nextRecord, timeMs, std::move(extra)});
+    // The records go on without their times; the user is told until a line
+    // is written again.
+    SetNotice(QStringLiteral("journal"),
+              written.Failed() ? QStringLiteral("Times are not being recorded: ") + written.Reason() : QString());
+}
+
+void MonitorSession::StartJournal()
+{
+    m_stopJournaled = false;
+    const std::int64_t startMs = PeriodStartMs(m_clock(), m_completing);
+    if (m_anchor) {
+        Journal(JournalEvent::kResume, startMs);
+        return;
+    }
+    Journal(m_startEvent, startMs, std::exchange(m_startExtra, {}));
+}
+
+std::int64_t MonitorSession::PeriodStartMs(std::int64_t nowMs, bool completed) const
+{
+    const std::int64_t ticks = completed ? m_sampler.PeriodLength() : m_sampler.TickCount();
+    return nowMs - ticks * 1000;
+}
+
+std::int64_t MonitorSession::ExpectedStartMs(std::int64_t record) const
+{
+    if (!m_anchor)
+        return 0;
+    return m_anchor->second + (record - m_anchor->first) * std::int64_t(m_sampler.PeriodLength()) * 1000;
 }
 
 Outcome MonitorSession::StartRecordingAfresh()
@@ -312,7 +404,21 @@ Outcome MonitorSession::StartRecordingAfresh()
                           .arg(kept.records)
                           .arg(QFileInfo(kept.path).fileName()));
     }
-    return m_recording.Restart(m_sampler.Mode().number);
+    if (Outcome restarted = m_recording.Restart(m_sampler.Mode().number); restarted.Failed())
+        return restarted;
+    // A fresh recording, a fresh journal.
+    m_nextRecord = 1;
+    m_anchor.reset();
+    m_startEvent = JournalEvent::kStart;
+    m_startExtra = {};
+    m_journalOff = false;
+    const Outcome journal = m_recording.Journal().Restart(m_sampler.Mode());
+    m_journalHeaderPending = journal.Failed();
+    SetNotice(QStringLiteral("journal"),
+              journal.Failed() ? QStringLiteral("Times are not being recorded: ") + journal.Reason() : QString());
+    if (m_running)
+        StartJournal();
+    return Outcome::Done();
 }
 
 void MonitorSession::RestartRecording()

@@ -11,12 +11,14 @@
 #include "settings/Settings.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +69,10 @@ public:
         double dose = 0;                             // the dose on show (of the point, when there is one)
         QString doseText;                            // as shown and as recorded
         QDateTime periodEnd;                         // UTC, when a point completed
+        // Of the point: its record (1-based) and when its period started, as
+        // the recording's journal tells it (the same rule and the same clock).
+        std::int64_t record = 0;
+        QDateTime periodStart;
         bool alarm = false;                          // the alarm is lit after the tick
         int silentSeconds = 0;                       // ticks in a row without a reading
         bool silenceShown = false;                   // the counter is reported silent
@@ -91,6 +97,19 @@ public:
 
     // The window message boxes belong to (nullptr without a window).
     void SetDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
+    // The clock the journal's times come from: UTC milliseconds since 1970.
+    using Clock = std::function<std::int64_t()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+
+    // What BeginAt found in the recording it goes on with.
+    struct Continued {
+        std::int64_t records = 0;
+        // The end of the last record whose time is known (or a later stop or
+        // silence); nullopt when the file was new or its times are unknown.
+        std::optional<std::int64_t> lastKnownMs;
+    };
+    [[nodiscard]] const Continued& ContinuedFrom() const { return m_continued; }
 
     // ---- ports
     // COM1..COM7 that could be opened at start-up.
@@ -158,7 +177,7 @@ private:
     // The tick's result completed with what is on show now, and announced.
     TickResult Finish(TickResult& result);
     void RestartRecording();
-    [[nodiscard]] Outcome RecordPoint(std::int64_t total);
+    [[nodiscard]] Outcome RecordPoint(std::int64_t total, std::int64_t nowMs, TickResult& result);
     [[nodiscard]] Outcome StartRecordingAfresh();
     void ShowDoseOfPoint(std::int64_t total);
     void CheckCpsAlarm();
@@ -166,6 +185,13 @@ private:
     void RaiseAlarm();
     void PutAlarmOut();
     void SetNotice(const QString& source, const QString& text);
+    // The journal: a line about the next record, written before that record.
+    void Journal(const char* event, std::int64_t timeMs, QJsonObject extra = {});
+    void StartJournal();
+    // When the period under way began: now less the ticks it has counted (a
+    // whole period for the point this tick completes).
+    [[nodiscard]] std::int64_t PeriodStartMs(std::int64_t nowMs, bool completed) const;
+    [[nodiscard]] std::int64_t ExpectedStartMs(std::int64_t record) const;
     [[nodiscard]] AlarmSettings Alarm() const;
     MessageAnswer Ask(const QString& text);
 
@@ -199,6 +225,23 @@ private:
     int m_connection = 0;
     // Stop released a port whose device had gone; Start opens it again.
     bool m_reopenAtStart = false;
+
+    Clock m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // The record the next completed period becomes (1-based).
+    std::int64_t m_nextRecord = 1;
+    // The journal's latest line that fixes the time: record and its start.
+    std::optional<std::pair<std::int64_t, std::int64_t>> m_anchor;
+    // What the next Start writes when the journal has no time yet.
+    const char* m_startEvent = JournalEvent::kStart;
+    QJsonObject m_startExtra;
+    // The journal lacks its header (a write failed): written before its next line.
+    bool m_journalHeaderPending = false;
+    bool m_stopJournaled = false;
+    // The journal could not be gone on with: this run writes none.
+    bool m_journalOff = false;
+    // Inside the tick that completes a period.
+    bool m_completing = false;
+    Continued m_continued;
 };
 
 } // namespace halvik

@@ -85,27 +85,27 @@ private slots:
 
         QTest::newRow("second")
             << PublishedReading{Utc("2026-12-13T04:12:07Z"), 1, 300, 0.16, QStringLiteral("mSv/hr"), false} << qint64(17)
-            << QByteArray(R"({"seq": 17, "time": "2026-12-13T04:12:07Z", "mode": "second", "period_s": 1, "counts": 300, )"
+            << QByteArray(R"({"seq": 17, "time": "2026-12-13T04:12:07.000Z", "mode": "second", "period_s": 1, "counts": 300, )"
                           R"("cpm": 18000, "dose": 0.16, "dose_unit": "mSv/hr", "alarm": false})");
         QTest::newRow("minute, alarm, dose above 1")
             << PublishedReading{Utc("2026-01-02T03:04:00Z"), 60, 37, 1.924, QStringLiteral("mR/hr"), true} << qint64(1)
-            << QByteArray(R"({"seq": 1, "time": "2026-01-02T03:04:00Z", "mode": "minute", "period_s": 60, "counts": 37, )"
+            << QByteArray(R"({"seq": 1, "time": "2026-01-02T03:04:00.000Z", "mode": "minute", "period_s": 60, "counts": 37, )"
                           R"("cpm": 37, "dose": 1.924, "dose_unit": "mR/hr", "alarm": true})");
         QTest::newRow("hour: cpm with 15 digits")
             << PublishedReading{Utc("2026-06-30T23:00:00Z"), 3600, 100, 0.052, QStringLiteral("uSv/hr"), false}
             << qint64(123456789012)
-            << QByteArray(R"({"seq": 123456789012, "time": "2026-06-30T23:00:00Z", "mode": "hour", "period_s": 3600, )"
+            << QByteArray(R"({"seq": 123456789012, "time": "2026-06-30T23:00:00.000Z", "mode": "hour", "period_s": 3600, )"
                           R"("counts": 100, "cpm": 1.66666666666667, "dose": 0.052, "dose_unit": "uSv/hr", "alarm": false})");
         QTest::newRow("day, zero")
             << PublishedReading{Utc("2026-03-01T00:00:00Z"), 86400, 0, 0, QStringLiteral("uR/hr"), false} << qint64(2)
-            << QByteArray(R"({"seq": 2, "time": "2026-03-01T00:00:00Z", "mode": "day", "period_s": 86400, "counts": 0, )"
+            << QByteArray(R"({"seq": 2, "time": "2026-03-01T00:00:00.000Z", "mode": "day", "period_s": 86400, "counts": 0, )"
                           R"("cpm": 0, "dose": 0, "dose_unit": "uR/hr", "alarm": false})");
-        // The end of the period is sent in UTC whatever zone it was given in.
+        // The start of the period is sent in UTC whatever zone it was given in.
         QTest::newRow("time given at +02:00")
             << PublishedReading{QDateTime::fromString(QStringLiteral("2026-12-13T06:12:07+02:00"), Qt::ISODate), 1, 5,
                                 0.003, QStringLiteral("mSv/hr"), false}
             << qint64(3)
-            << QByteArray(R"({"seq": 3, "time": "2026-12-13T04:12:07Z", "mode": "second", "period_s": 1, "counts": 5, )"
+            << QByteArray(R"({"seq": 3, "time": "2026-12-13T04:12:07.000Z", "mode": "second", "period_s": 1, "counts": 5, )"
                           R"("cpm": 300, "dose": 0.003, "dose_unit": "mSv/hr", "alarm": false})");
     }
 
