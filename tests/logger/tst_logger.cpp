@@ -3,6 +3,9 @@
 // real subscriber.
 
 #include "BrokerFixture.h"
+#include "plotfile/Journal.h"
+#include "plotfile/PlotFile.h"
+#include "plotfile/Timeline.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -21,6 +24,17 @@ QByteArray Contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The events of a recording's journal, in order.
+QStringList JournalEvents(const QString& recording)
+{
+    QStringList events;
+    for (const QByteArray& text : Contents(halvik::JournalPath(recording)).split('\n')) {
+        if (const auto line = halvik::ParseJournalLine(text))
+            events << line->event;
+    }
+    return events;
 }
 
 // The counter simulator on a fixed device path.
@@ -178,9 +192,14 @@ private slots:
                 records.append(lines[i].chopped(1));
         const auto messages = subscriber.MessagesOn(QStringLiteral("halvik/lab/reading"));
         QCOMPARE(messages.size(), records.size());
+        // Each message's time is its record's time in the journal.
+        const halvik::Timeline times = halvik::ReadTimeline(halvik::JournalPath(output), 1, records.size());
+        QVERIFY(times.Known());
+        QCOMPARE(JournalEvents(output), (QStringList{QStringLiteral("start"), QStringLiteral("stop")}));
         for (qsizetype i = 0; i < messages.size(); ++i) {
             const QJsonObject reading = QJsonDocument::fromJson(messages[i].payload).object();
             QCOMPARE(reading.value(QStringLiteral("seq")).toInteger(), i + 1);
+            QCOMPARE(reading.value(QStringLiteral("time")).toString(), halvik::JournalTimeText(*times.StartOf(i)));
             QCOMPARE(reading.value(QStringLiteral("mode")).toString(), QStringLiteral("second"));
             const QList<QByteArray> fields = records[i].split(',');
             QCOMPARE(reading.value(QStringLiteral("counts")).toDouble(), fields[0].toDouble());
@@ -227,6 +246,12 @@ private slots:
         int exitCode = -1;
         QVERIFY(again.Finish(SIGINT, &exitCode));
         QCOMPARE(exitCode, 0);
+        // The kill left no stop line; the restart says how long it was away.
+        QCOMPARE(JournalEvents(output),
+                 (QStringList{QStringLiteral("start"), QStringLiteral("continue"), QStringLiteral("stop")}));
+        QVERIFY2(again.Log().contains(QStringLiteral("continuing %1: %2 records; not recorded for ")
+                                          .arg(output, QString::number(recordsBefore))),
+                 qPrintable(again.Log()));
         const QByteArray text = Contents(output);
         QVERIFY(text.startsWith("1\r\n"));
         QCOMPARE(text.count("1\r\n1\r\n"), 0);
