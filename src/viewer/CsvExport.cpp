@@ -2,6 +2,7 @@
 
 #include "common/DurableFile.h"
 #include "common/NumberText.h"
+#include "plotfile/Journal.h"
 
 #include <QIODevice>
 
@@ -32,6 +33,55 @@ void AppendText(std::string& out, const QString& text)
     out.append(latin.constData(), std::size_t(latin.size()));
 }
 
+void AppendDigits(std::string& out, std::int64_t value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, std::size_t(width));
+}
+
+// JournalTimeText without QDateTime, which would take longer than the rest of
+// a row: a year of seconds is 31 million of them. The date is the proleptic
+// Gregorian calendar's, from the days since 1970 (the civil-from-days
+// arithmetic of the 400-year cycle); years QDateTime writes otherwise than as
+// four digits are left to it.
+void AppendUtcTime(std::string& out, std::int64_t timeMs)
+{
+    constexpr std::int64_t kDayMs = 86400000;
+    const std::int64_t days = timeMs >= 0 ? timeMs / kDayMs : -((-timeMs + kDayMs - 1) / kDayMs);
+    const std::int64_t msOfDay = timeMs - days * kDayMs;
+    const std::int64_t z = days + 719468; // days since 0000-03-01
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 9999) {
+        AppendText(out, JournalTimeText(timeMs));
+        return;
+    }
+    AppendDigits(out, year, 4);
+    out += '-';
+    AppendDigits(out, month, 2);
+    out += '-';
+    AppendDigits(out, day, 2);
+    out += 'T';
+    AppendDigits(out, msOfDay / 3600000, 2);
+    out += ':';
+    AppendDigits(out, msOfDay / 60000 % 60, 2);
+    out += ':';
+    AppendDigits(out, msOfDay / 1000 % 60, 2);
+    out += '.';
+    AppendDigits(out, msOfDay % 1000, 3);
+    out += 'Z';
+}
+
 // The rows, made as the file takes them: a sequential device that DurableFile
 // copies to the disk a block at a time. A whole value is written with integer
 // arithmetic, and the dose text of each 16-bit value is made once.
@@ -43,9 +93,11 @@ public:
         , m_progress(progress)
         , m_series(ViewerData::RowOf(data.ScaleMode()).series)
         , m_rows(CsvRowCount(data))
-        , m_secondsPerEntry(std::int64_t(RecordsPerEntry(m_series)) * dose.PeriodLength())
+        , m_recordsPerEntry(RecordsPerEntry(m_series))
+        , m_secondsPerEntry(std::int64_t(m_recordsPerEntry) * dose.PeriodLength())
+        , m_withTimes(CsvHasTimes(data))
     {
-        const QByteArray header = CsvHeader(dose);
+        const QByteArray header = CsvHeader(dose, m_withTimes);
         m_buffer.assign(header.constData(), std::size_t(header.size()));
     }
 
@@ -112,6 +164,11 @@ private:
             m_buffer += SmallDoseText(std::size_t(value));
         else
             AppendText(m_buffer, DoseText(value));
+        if (m_withTimes) {
+            m_buffer += ',';
+            if (const std::optional<std::int64_t> start = m_data.Times().StartOf(i * m_recordsPerEntry))
+                AppendUtcTime(m_buffer, *start);
+        }
         m_buffer += "\r\n";
     }
 
@@ -148,7 +205,9 @@ private:
     const CsvProgress& m_progress;
     ViewerData::Series m_series;
     std::int64_t m_rows = 0;
+    std::int32_t m_recordsPerEntry = 1;
     std::int64_t m_secondsPerEntry = 1;
+    bool m_withTimes = false;
     std::int64_t m_next = 0;
     std::string m_buffer;
     std::size_t m_offset = 0;
@@ -159,12 +218,19 @@ private:
 
 } // namespace
 
-QByteArray CsvHeader(const ViewerDose& dose)
+QByteArray CsvHeader(const ViewerDose& dose, bool withTimes)
 {
     // "uSv/hr" as a column name: "dose_uSv_per_hr".
     QString unit = dose.Unit();
     unit.replace(QLatin1Char('/'), QStringLiteral("_per_"));
-    return QByteArrayLiteral("index,start_s,counts,dose_") + unit.toLatin1() + QByteArrayLiteral("\r\n");
+    return QByteArrayLiteral("index,start_s,counts,dose_") + unit.toLatin1()
+        + (withTimes ? QByteArrayLiteral(",time_utc\r\n") : QByteArrayLiteral("\r\n"));
+}
+
+bool CsvHasTimes(const ViewerData& data)
+{
+    // A missing journal reads as an empty timeline, which is neither.
+    return data.Times().Known() || data.Times().PartlyUnknown();
 }
 
 std::int64_t CsvRowCount(const ViewerData& data)
@@ -181,6 +247,34 @@ CsvExportResult ExportCsv(const ViewerData& data, const ViewerDose& dose, const 
     result.outcome = DurableFile::Copy(rows, path);
     result.cancelled = rows.Cancelled();
     return result;
+}
+
+CsvExportResult WriteCsv(const ViewerData& data, const ViewerDose& dose, QIODevice& out, const CsvProgress& progress)
+{
+    CsvRows rows(data, dose, progress);
+    rows.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    CsvExportResult result;
+    // What a pipe holds: a reader at the other end sees rows early.
+    constexpr qint64 kBlock = qint64(1) << 16;
+    std::vector<char> block(std::size_t(kBlock), 0);
+    for (;;) {
+        const qint64 made = rows.read(block.data(), kBlock);
+        if (made < 0) {
+            result.outcome = Outcome::Failure(rows.errorString());
+            result.cancelled = rows.Cancelled();
+            return result;
+        }
+        if (made == 0)
+            return result;
+        for (qint64 at = 0; at < made;) {
+            const qint64 written = out.write(block.data() + at, made - at);
+            if (written <= 0) {
+                result.outcome = Outcome::Failure(out.errorString());
+                return result;
+            }
+            at += written;
+        }
+    }
 }
 
 } // namespace halvik

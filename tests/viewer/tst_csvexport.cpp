@@ -1,11 +1,14 @@
 // The viewer's series written as comma-separated values: the header and its
-// dose unit, the rows at each scale, "." under any locale, a long series
-// streamed with its progress, a cancelled export and a failed write.
+// dose unit, the rows at each scale, when each entry began as the journal
+// says, "." under any locale, a long series streamed with its progress, a
+// cancelled export and a failed write, to a file or to any device.
 
 #include "RecordingFiles.h"
 #include "common/NumberText.h"
+#include "plotfile/Journal.h"
 #include "viewer/CsvExport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -27,6 +30,26 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
+std::int64_t Ms(const char* time)
+{
+    return *JournalTimeOf(QString::fromLatin1(time));
+}
+
+// A journal as the session writes it: the header of `mode`, then one line
+// per (1-based record, event, time).
+struct Line {
+    std::int64_t record;
+    const char* event;
+    const char* time;
+};
+QByteArray JournalText(int mode, std::initializer_list<Line> lines)
+{
+    QByteArray text = JournalHeaderText(*TimeModeByNumber(mode));
+    for (const Line& line : lines)
+        text += JournalLineText({QLatin1String(line.event), line.record, Ms(line.time), {}});
+    return text;
+}
+
 } // namespace
 
 class TestCsvExport : public QObject {
@@ -37,10 +60,14 @@ private:
 
     QString PathOf(const QString& name) const { return m_dir.filePath(name); }
 
-    void Load(ViewerData& data, const QByteArray& text)
+    // `journal` beside the recording; a null one: none.
+    void Load(ViewerData& data, const QByteArray& text, const QByteArray& journal = {})
     {
         const QString path = PathOf(QStringLiteral("recording.Rdx"));
         QVERIFY(WriteText(path, text));
+        QFile::remove(JournalPath(path));
+        if (!journal.isNull())
+            QVERIFY(WriteText(JournalPath(path), journal));
         data.SetDataFile(path);
         QVERIFY(data.LoadDataFile().read);
     }
@@ -62,6 +89,8 @@ private slots:
         QFETCH(QString, units);
         QFETCH(QByteArray, header);
         QCOMPARE(CsvHeader(ViewerDose(period, units)), header);
+        // The time comes last, after the columns a reader by position knows.
+        QCOMPARE(CsvHeader(ViewerDose(period, units), true), header.chopped(2) + ",time_utc\r\n");
     }
 
     // Whole files: the series at the scale in force, where each entry
@@ -119,6 +148,207 @@ private slots:
         QVERIFY2(result.outcome.Succeeded(), qPrintable(result.outcome.Reason()));
         QVERIFY(!result.cancelled);
         QCOMPARE(ReadAll(path), csv);
+    }
+
+    // With a journal, each row ends in the time its entry's first record
+    // began; where the journal cannot say, the column is there and empty.
+    // Without one the export is as it was before journals.
+    void timeColumn_data()
+    {
+        QTest::addColumn<QByteArray>("recording");
+        QTest::addColumn<QByteArray>("journal"); // null: none
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QByteArray>("csv");
+        const QByteArray header = "index,start_s,counts,dose_mR_per_hr,time_utc\r\n";
+        QTest::newRow("no journal") << RecordingText(1, {5, 6}) << QByteArray() << int(Scale::X1)
+                                    << QByteArray("index,start_s,counts,dose_mR_per_hr\r\n0,0,5,0.26\r\n"
+                                                  "1,1,6,0.312\r\n");
+        // Stopped after record 3 and resumed ten seconds after its start:
+        // start_s goes on counting periods, the time says when.
+        QTest::newRow("journal with a gap")
+            << RecordingText(1, {5, 6, 7, 8, 9})
+            << JournalText(1, {{1, "start", "2026-12-13T08:40:02.000Z"},
+                               {4, "stop", "2026-12-13T08:40:05.000Z"},
+                               {4, "resume", "2026-12-13T08:40:12.000Z"}})
+            << int(Scale::X1)
+            << header + "0,0,5,0.26,2026-12-13T08:40:02.000Z\r\n1,1,6,0.312,2026-12-13T08:40:03.000Z\r\n"
+                        "2,2,7,0.364,2026-12-13T08:40:04.000Z\r\n3,3,8,0.416,2026-12-13T08:40:12.000Z\r\n"
+                        "4,4,9,0.468,2026-12-13T08:40:13.000Z\r\n";
+        // Records kept from before the journal began have no time.
+        QTest::newRow("times from record 2 on")
+            << RecordingText(1, {5, 6, 7}) << JournalText(1, {{2, "continue", "2026-12-13T08:40:02.250Z"}})
+            << int(Scale::X1)
+            << header + "0,0,5,0.26,\r\n1,1,6,0.312,2026-12-13T08:40:02.250Z\r\n2,2,7,0.364,2026-12-13T08:40:03.250Z\r\n";
+        QTest::newRow("journal not JSON")
+            << RecordingText(1, {5, 6}) << QByteArray("PK\x03\x04 not a journal\n") << int(Scale::X1)
+            << header + "0,0,5,0.26,\r\n1,1,6,0.312,\r\n";
+        QTest::newRow("journal of another mode")
+            << RecordingText(1, {5, 6}) << JournalText(2, {{1, "start", "2026-12-13T08:40:00.000Z"}})
+            << int(Scale::X1) << header + "0,0,5,0.26,\r\n1,1,6,0.312,\r\n";
+        QTest::newRow("journal with its header alone") << RecordingText(1, {5}) << JournalText(1, {}) << int(Scale::X1)
+                                                       << header + "0,0,5,0.26,\r\n";
+        // A power cut in the middle of the second line: the first still holds.
+        QTest::newRow("journal cut short")
+            << RecordingText(1, {5, 6})
+            << JournalText(1, {{1, "start", "2026-12-13T08:40:02.000Z"}}) + "{\"record\":2,\"time\":\"2026-12-"
+            << int(Scale::X1) << header + "0,0,5,0.26,2026-12-13T08:40:02.000Z\r\n1,1,6,0.312,2026-12-13T08:40:03.000Z\r\n";
+        // A minute entry begins with its first record: the second one starts
+        // after the gap before record 61, whatever happened within it later.
+        QTest::newRow("60X entry times")
+            << RecordingText(1, Values(150, [](int i) { return i <= 60 ? 20.0 : i <= 120 ? double(i % 2) : 5.0; }))
+            << JournalText(1, {{1, "start", "2026-12-13T08:40:00.000Z"},
+                               {61, "resume", "2026-12-13T09:00:00.000Z"},
+                               {91, "anchor", "2026-12-13T09:00:31.000Z"}})
+            << int(Scale::X60)
+            << header + "0,0,20,1.04,2026-12-13T08:40:00.000Z\r\n1,60,0.5,0.026,2026-12-13T09:00:00.000Z\r\n";
+        QTest::newRow("3600X entry times")
+            << RecordingText(1, Values(7200, [](int i) { return i <= 3600 ? 3.0 : 4.0; }))
+            << JournalText(1, {{1, "start", "2026-12-31T23:30:00.000Z"}}) << int(Scale::X3600)
+            << header + "0,0,3,0.156,2026-12-31T23:30:00.000Z\r\n1,3600,4,0.208,2027-01-01T00:30:00.000Z\r\n";
+        // A Minute recording's records are a minute apart.
+        QTest::newRow("minutes at 1X")
+            << RecordingText(2, {120, 7}) << JournalText(2, {{1, "start", "2026-12-13T08:40:00.000Z"}})
+            << int(Scale::X1)
+            << QByteArray("index,start_s,counts,dose_uR_per_hr,time_utc\r\n0,0,120,104,2026-12-13T08:40:00.000Z\r\n"
+                          "1,60,7,6.067,2026-12-13T08:41:00.000Z\r\n");
+    }
+    void timeColumn()
+    {
+        QFETCH(QByteArray, recording);
+        QFETCH(QByteArray, journal);
+        QFETCH(int, scale);
+        QFETCH(QByteArray, csv);
+        ViewerData data;
+        Load(data, recording, journal);
+        (void)data.SetUpScale(Scale(scale));
+        QCOMPARE(CsvHasTimes(data), !journal.isNull());
+        const QString path = PathOf(QStringLiteral("times.csv"));
+        const CsvExportResult result = ExportCsv(data, ViewerDose::Of(data, QStringLiteral("StandardUS")), path);
+        QVERIFY2(result.outcome.Succeeded(), qPrintable(result.outcome.Reason()));
+        QCOMPARE(ReadAll(path), csv);
+    }
+
+    // The times are written without QDateTime for speed: across leap days,
+    // century years, year ends, times before 1970 and years past 9999 they
+    // read exactly as the journal writes them.
+    void timesReadAsTheJournalWrites_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("records");
+        QTest::newRow("a leap day, by the second") << QByteArray("2028-02-28T23:59:58.250Z") << 1 << 5;
+        QTest::newRow("2100 has no leap day") << QByteArray("2100-02-28T23:59:59.000Z") << 1 << 3;
+        QTest::newRow("into 2000") << QByteArray("1999-12-31T23:59:59.999Z") << 1 << 3;
+        QTest::newRow("across 1970") << QByteArray("1969-12-31T23:59:58.001Z") << 1 << 4;
+        // 110 years of days: every month, 1900 and 2000 among them.
+        QTest::newRow("days from 1890") << QByteArray("1890-01-01T12:34:56.789Z") << 4 << 40200;
+        QTest::newRow("hours into the year 10000") << QByteArray("9999-12-31T22:00:00.000Z") << 3 << 4;
+        QTest::newRow("the first days") << QByteArray("0001-01-01T00:00:00.000Z") << 4 << 3;
+    }
+    void timesReadAsTheJournalWrites()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(int, mode);
+        QFETCH(int, records);
+        const std::int64_t startMs = Ms(start.constData());
+        QCOMPARE(JournalTimeText(startMs).toLatin1(), start);
+        ViewerData data;
+        Load(data, RecordingText(mode, Values(records, [](int i) { return double(i % 7); })),
+             JournalText(mode, {{1, "start", start.constData()}}));
+        (void)data.SetUpScale(Scale::X1);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const CsvExportResult result = WriteCsv(data, ViewerDose::Of(data, QStringLiteral("SI")), out);
+        QVERIFY2(result.outcome.Succeeded(), qPrintable(result.outcome.Reason()));
+        const QList<QByteArray> lines = out.data().split('\n');
+        QCOMPARE(lines.size(), records + 2);
+        const std::int64_t periodMs = std::int64_t(TimeModeByNumber(mode)->periodLength) * 1000;
+        for (int i = 0; i < records; ++i) {
+            const QByteArray row = lines[i + 1].chopped(1); // less its CR
+            const QByteArray want = ',' + JournalTimeText(startMs + i * periodMs).toLatin1();
+            if (!row.endsWith(want))
+                QFAIL(qPrintable(QStringLiteral("row %1: %2, not ...%3")
+                                     .arg(i)
+                                     .arg(QString::fromLatin1(row), QString::fromLatin1(want))));
+        }
+    }
+
+    // Written to any device, the rows are the file's, byte for byte, and the
+    // progress is told as it goes.
+    void writesToAnyDevice_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::newRow("1X") << int(Scale::X1);
+        QTest::newRow("60X") << int(Scale::X60);
+        QTest::newRow("3600X") << int(Scale::X3600);
+    }
+    void writesToAnyDevice()
+    {
+        QFETCH(int, scale);
+        constexpr int kRecords = 3 * 61440 + 17;
+        ViewerData data;
+        Load(data, RecordingText(1, Values(kRecords, [](int i) { return double(i % 1000) / 4; })),
+             JournalText(1, {{1, "start", "2026-12-13T08:40:02.000Z"}, {70001, "resume", "2026-12-15T00:00:00.000Z"}}));
+        (void)data.SetUpScale(Scale(scale));
+        const ViewerDose dose = ViewerDose::Of(data, QStringLiteral("StandardUS"));
+        const QString path = PathOf(QStringLiteral("device.csv"));
+        QVERIFY(ExportCsv(data, dose, path).outcome.Succeeded());
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<std::int64_t> told;
+        const CsvExportResult result = WriteCsv(data, dose, out, [&](std::int64_t rows, std::int64_t all) {
+            told << rows;
+            return all == CsvRowCount(data);
+        });
+        QVERIFY2(result.outcome.Succeeded(), qPrintable(result.outcome.Reason()));
+        QVERIFY(!result.cancelled);
+        QCOMPARE(out.data(), ReadAll(path));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.back(), CsvRowCount(data));
+        if (scale == int(Scale::X1))
+            QVERIFY2(told.size() >= 3, "told only at the end");
+    }
+
+    // A device that takes no more, or a cancel, ends the writing with its
+    // reason; what went out before stays.
+    void writingToADeviceStops_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a full disk") << true << false << "No space left";
+        QTest::newRow("cancelled") << false << true << "the export was cancelled";
+    }
+    void writingToADeviceStops()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, reason);
+        ViewerData data;
+        Load(data, RecordingText(1, Values(200000, [](int i) { return double(i % 50); })),
+             JournalText(1, {{1, "start", "2026-12-13T08:40:02.000Z"}}));
+        const ViewerDose dose = ViewerDose::Of(data, QStringLiteral("SI"));
+        QFile devFull(QStringLiteral("/dev/full"));
+        QBuffer buffer;
+        QIODevice* out = &buffer;
+        if (full) {
+            if (!devFull.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                QSKIP("no /dev/full here");
+            out = &devFull;
+        } else {
+            buffer.open(QIODevice::WriteOnly);
+        }
+        int calls = 0;
+        const CsvExportResult result = WriteCsv(data, dose, *out, [&](std::int64_t, std::int64_t) {
+            return !cancelled || ++calls < 2;
+        });
+        QVERIFY(result.outcome.Failed());
+        QCOMPARE(result.cancelled, cancelled);
+        QVERIFY2(result.outcome.Reason().contains(reason), qPrintable(result.outcome.Reason()));
+        if (cancelled) {
+            QVERIFY(buffer.data().startsWith(CsvHeader(dose, true) + "0,0,1,0.001,2026-12-13T08:40:02.000Z\r\n"));
+            QVERIFY(buffer.data().size() < 200000 * 20);
+        }
     }
 
     // A user whose numbers take a decimal comma still gets points.
