@@ -84,8 +84,99 @@ bool FixesTime(const QString& event)
         || event == QLatin1String(JournalEvent::kResume) || event == QLatin1String(JournalEvent::kAnchor);
 }
 
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SS.mmmZ" as the writer spells it; nullopt for anything
+// else (the general reader then decides).
+std::optional<std::int64_t> WrittenTimeOf(QByteArrayView t)
+{
+    if (t.size() != 24 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != '.'
+        || t[23] != 'Z')
+        return std::nullopt;
+    const auto number = [&](qsizetype from, qsizetype digits) -> int {
+        int n = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            n = n * 10 + (t[i] - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2), ms = number(20, 3);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59
+        || second < 0 || second > 59 || ms < 0)
+        return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return std::nullopt;
+    // Days from 1970-01-01 of a proleptic Gregorian date.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const std::int64_t days = std::int64_t(era) * 146097 + dayOfEra - 719468;
+    return ((days * 24 + hour) * 60 + minute) * 60'000 + second * 1000 + ms;
+}
+
+QString EventName(QByteArrayView name)
+{
+    // The common names share one string each: a year's journal holds
+    // thousands of them.
+    static const QString known[] = {QLatin1String(JournalEvent::kStart), QLatin1String(JournalEvent::kContinue),
+                                    QLatin1String(JournalEvent::kResume), QLatin1String(JournalEvent::kAnchor),
+                                    QLatin1String(JournalEvent::kStop), QLatin1String(JournalEvent::kSilence)};
+    for (const QString& k : known) {
+        if (QLatin1String(name.data(), name.size()) == k)
+            return k;
+    }
+    return QString::fromLatin1(name.data(), name.size());
+}
+
+// The lines the writer writes without further fields, read without a JSON
+// parser; nullopt hands the line to the general reader.
+std::optional<JournalLine> ParseWrittenForm(QByteArrayView text)
+{
+    constexpr QByteArrayView kRecord = "{\"record\":";
+    constexpr QByteArrayView kTime = ",\"time\":\"";
+    constexpr QByteArrayView kEvent = "\",\"event\":\"";
+    if (!text.startsWith(kRecord) || !text.endsWith("\"}"))
+        return std::nullopt;
+    qsizetype at = kRecord.size();
+    std::int64_t record = 0;
+    const qsizetype digitsFrom = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digitsFrom < 15)
+        record = record * 10 + (text[at++] - '0');
+    if (at == digitsFrom || record < 1 || text[digitsFrom] == '0' || !text.sliced(at).startsWith(kTime))
+        return std::nullopt;
+    at += kTime.size();
+    if (text.size() < at + 24)
+        return std::nullopt;
+    const std::optional<std::int64_t> timeMs = WrittenTimeOf(text.sliced(at, 24));
+    at += 24;
+    if (!timeMs || !text.sliced(at).startsWith(kEvent))
+        return std::nullopt;
+    at += kEvent.size();
+    const QByteArrayView name = text.sliced(at, text.size() - 2 - at);
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || c == '_'))
+            return std::nullopt;
+    }
+    JournalLine line;
+    line.event = EventName(name);
+    line.record = record;
+    line.timeMs = *timeMs;
+    return line;
+}
+
+} // namespace
+
 std::optional<JournalLine> ParseJournalLine(QByteArrayView text)
 {
+    if (std::optional<JournalLine> line = ParseWrittenForm(text))
+        return line;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

@@ -68,6 +68,53 @@ private slots:
         QVERIFY(!ParseJournalLine("{\"record\":1.5,\"time\":\"2026-12-13T08:00:00.000Z\",\"event\":\"start\"}"));
     }
 
+    // The writer's own lines are read without a JSON parser; anything else
+    // goes through one. Both must agree.
+    void readingALine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("record"); // 0: not a line
+        QTest::addColumn<qint64>("timeMs");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("as written") << QByteArray(R"({"record":12,"time":"2026-12-13T08:00:01.250Z","event":"stop"})")
+                                    << qint64(12) << qint64(kT0 + 1250) << QStringLiteral("stop");
+        QTest::newRow("spaced") << QByteArray(R"({ "record": 12, "time": "2026-12-13T08:00:01.250Z", "event": "stop" })")
+                                << qint64(12) << qint64(kT0 + 1250) << QStringLiteral("stop");
+        QTest::newRow("keys in another order")
+            << QByteArray(R"({"event":"stop","time":"2026-12-13T08:00:01.250Z","record":12})") << qint64(12)
+            << qint64(kT0 + 1250) << QStringLiteral("stop");
+        QTest::newRow("leap day") << QByteArray(R"({"record":1,"time":"2028-02-29T00:00:00.000Z","event":"start"})")
+                                  << qint64(1) << qint64(1835395200000) << QStringLiteral("start");
+        QTest::newRow("no such day") << QByteArray(R"({"record":1,"time":"2026-02-29T00:00:00.000Z","event":"start"})")
+                                     << qint64(0) << qint64(0) << QStringLiteral("");
+        // ISO 8601's end of a day is the next day's start.
+        QTest::newRow("hour 24") << QByteArray(R"({"record":1,"time":"2026-12-13T24:00:00.000Z","event":"start"})")
+                                 << qint64(1) << qint64(kT0 + 16 * 3600'000) << QStringLiteral("start");
+        QTest::newRow("minute 60") << QByteArray(R"({"record":1,"time":"2026-12-13T08:60:00.000Z","event":"start"})")
+                                   << qint64(0) << qint64(0) << QStringLiteral("");
+        QTest::newRow("leading zero") << QByteArray(R"({"record":01,"time":"2026-12-13T08:00:00.000Z","event":"start"})")
+                                      << qint64(0) << qint64(0) << QStringLiteral("");
+        QTest::newRow("an event of another program")
+            << QByteArray(R"({"record":3,"time":"2026-12-13T08:00:00.000Z","event":"Übung"})") << qint64(3) << qint64(kT0)
+            << QStringLiteral("Übung");
+        QTest::newRow("no time") << QByteArray(R"({"record":3,"event":"start"})") << qint64(0) << qint64(0) << QStringLiteral("");
+    }
+    void readingALine()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, record);
+        QFETCH(qint64, timeMs);
+        QFETCH(QString, event);
+        const std::optional<JournalLine> line = ParseJournalLine(text);
+        QCOMPARE(line.has_value(), record > 0);
+        if (!line)
+            return;
+        QCOMPARE(line->record, record);
+        QCOMPARE(line->timeMs, timeMs);
+        QCOMPARE(line->event, event);
+        QVERIFY(line->extra.isEmpty());
+    }
+
     // Records 1..10 from T0, a stop, records 11..20 an hour and five minutes
     // and ten seconds later, an anchor at 16 one second late.
     void timeline()
