@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,54 +34,66 @@ void AppendText(std::string& out, const QString& text)
     out.append(latin.constData(), std::size_t(latin.size()));
 }
 
-void AppendDigits(std::string& out, std::int64_t value, int width)
+// Writes `value` as `width` digits, zeros in front, at `at`.
+void PutDigits(char* at, std::int64_t value, int width)
 {
-    char digits[8];
     for (int i = width - 1; i >= 0; --i) {
-        digits[i] = char('0' + value % 10);
+        at[i] = char('0' + value % 10);
         value /= 10;
     }
-    out.append(digits, std::size_t(width));
 }
 
 // JournalTimeText without QDateTime, which would take longer than the rest of
 // a row: a year of seconds is 31 million of them. The date is the proleptic
 // Gregorian calendar's, from the days since 1970 (the civil-from-days
-// arithmetic of the 400-year cycle); years QDateTime writes otherwise than as
-// four digits are left to it.
-void AppendUtcTime(std::string& out, std::int64_t timeMs)
-{
-    constexpr std::int64_t kDayMs = 86400000;
-    const std::int64_t days = timeMs >= 0 ? timeMs / kDayMs : -((-timeMs + kDayMs - 1) / kDayMs);
-    const std::int64_t msOfDay = timeMs - days * kDayMs;
-    const std::int64_t z = days + 719468; // days since 0000-03-01
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-    const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-    const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    if (year < 1 || year > 9999) {
-        AppendText(out, JournalTimeText(timeMs));
-        return;
+// arithmetic of the 400-year cycle), made once for each day the rows reach;
+// years QDateTime writes otherwise than as four digits are left to it.
+class UtcTimeText {
+public:
+    void Append(std::string& out, std::int64_t timeMs)
+    {
+        constexpr std::int64_t kDayMs = 86400000;
+        const std::int64_t days = timeMs >= 0 ? timeMs / kDayMs : -((-timeMs + kDayMs - 1) / kDayMs);
+        if (days != m_day)
+            SetDay(days);
+        if (!m_fourDigitYear) {
+            AppendText(out, JournalTimeText(timeMs));
+            return;
+        }
+        const std::int64_t msOfDay = timeMs - days * kDayMs;
+        PutDigits(m_text + 11, msOfDay / 3600000, 2);
+        PutDigits(m_text + 14, msOfDay / 60000 % 60, 2);
+        PutDigits(m_text + 17, msOfDay / 1000 % 60, 2);
+        PutDigits(m_text + 20, msOfDay % 1000, 3);
+        out.append(m_text, sizeof m_text);
     }
-    AppendDigits(out, year, 4);
-    out += '-';
-    AppendDigits(out, month, 2);
-    out += '-';
-    AppendDigits(out, day, 2);
-    out += 'T';
-    AppendDigits(out, msOfDay / 3600000, 2);
-    out += ':';
-    AppendDigits(out, msOfDay / 60000 % 60, 2);
-    out += ':';
-    AppendDigits(out, msOfDay / 1000 % 60, 2);
-    out += '.';
-    AppendDigits(out, msOfDay % 1000, 3);
-    out += 'Z';
-}
+
+private:
+    void SetDay(std::int64_t days)
+    {
+        m_day = days;
+        const std::int64_t z = days + 719468; // days since 0000-03-01
+        const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+        const std::int64_t dayOfEra = z - era * 146097;
+        const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+        const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+        const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+        const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+        m_fourDigitYear = year >= 1 && year <= 9999;
+        if (!m_fourDigitYear)
+            return;
+        PutDigits(m_text, year, 4);
+        PutDigits(m_text + 5, month, 2);
+        PutDigits(m_text + 8, day, 2);
+    }
+
+    std::int64_t m_day = std::numeric_limits<std::int64_t>::min();
+    bool m_fourDigitYear = false;
+    char m_text[24] = {'Y', 'Y', 'Y', 'Y', '-', 'M', 'M', '-', 'D', 'D', 'T', 'h',
+                       'h', ':', 'm', 'm', ':', 's', 's', '.', 'm', 'm', 'm', 'Z'};
+};
 
 // The rows, made as the file takes them: a sequential device that DurableFile
 // copies to the disk a block at a time. A whole value is written with integer
@@ -167,7 +180,7 @@ private:
         if (m_withTimes) {
             m_buffer += ',';
             if (const std::optional<std::int64_t> start = m_data.Times().StartOf(i * m_recordsPerEntry))
-                AppendUtcTime(m_buffer, *start);
+                m_time.Append(m_buffer, *start);
         }
         m_buffer += "\r\n";
     }
@@ -211,6 +224,7 @@ private:
     std::int64_t m_next = 0;
     std::string m_buffer;
     std::size_t m_offset = 0;
+    UtcTimeText m_time;
     std::vector<std::string> m_smallDoses;
     std::vector<bool> m_smallDoseMade;
     bool m_cancelled = false;
