@@ -244,6 +244,7 @@ ViewerData::PreparedLoad ViewerData::Prepare(const QString& path, const LoadHook
             return FailedLoad(LoadFailure::NotEnoughMemory);
         }
     }
+    prepared.times = ReadTimeline(JournalPath(path), TimeModeOfHeader(prepared.header), prepared.count);
     // The averages of a year take a moment: a Cancel pressed meanwhile
     // still counts.
     if (progress && progress->cancel.load())
@@ -271,6 +272,7 @@ ViewerData::LoadOutcome ViewerData::Take(PreparedLoad&& prepared)
         // No records: the titles and the series of the last load stay.
         m_numPoints = 0;
         m_recordPoints.clear();
+        m_times = {};
         SetPosition(m_position);
         return outcome;
     }
@@ -278,6 +280,7 @@ ViewerData::LoadOutcome ViewerData::Take(PreparedLoad&& prepared)
     m_numPoints = prepared.count;
     m_recordPoints = std::move(prepared.values);
     m_fileTimeMode = TimeModeOfHeader(prepared.header);
+    m_times = std::move(prepared.times);
     if (const auto mode = TimeModeByNumber(m_fileTimeMode))
         outcome.valueAxisTitle = QLatin1String(mode->countAxisTitle);
     m_numMinutes = prepared.minutes;
@@ -374,6 +377,14 @@ bool ViewerData::SetPosition(std::int32_t position)
         return false;
     m_position = held;
     return true;
+}
+
+bool ViewerData::ShowEntry(std::int32_t entry)
+{
+    const std::int32_t shown = std::min<std::int32_t>(PageSize(), std::max(Total() - m_position, 0));
+    if (entry >= m_position && entry < m_position + shown)
+        return false;
+    return SetPosition(std::int32_t(std::max<std::int64_t>(std::int64_t(entry) - PageSize() / 2, 0)));
 }
 
 std::int32_t ViewerData::PreviousPosition(std::int32_t position) const

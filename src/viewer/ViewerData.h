@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plotfile/RecordValues.h"
+#include "plotfile/Timeline.h"
 
 #include <QString>
 
@@ -48,6 +49,9 @@ public:
     // file gives, held as compactly as the recording allows.
     [[nodiscard]] const RecordValues& RecordPoints() const { return m_recordPoints; }
     [[nodiscard]] std::int16_t FileTimeMode() const { return m_fileTimeMode; }
+    // When each record was made, from the recording's journal (empty, and
+    // not Known(), for a recording without one).
+    [[nodiscard]] const Timeline& Times() const { return m_times; }
     [[nodiscard]] std::int32_t NumMinutes() const { return m_numMinutes; }
     [[nodiscard]] std::span<const double> MinutePoints() const { return m_minutePoints; }
     [[nodiscard]] std::int32_t NumHours() const { return m_numHours; }
@@ -112,6 +116,7 @@ public:
         std::vector<double> minutePoints;
         std::int32_t hours = 0;
         std::vector<double> hourPoints;
+        Timeline times;
     };
     // Reads `path` as LoadDataFile does, into a recording of its own. It
     // touches no ViewerData, so it runs on another thread while the window
@@ -169,6 +174,10 @@ public:
     bool MovePrevious() { return SetPosition(PreviousPosition(m_position)); }
     bool MoveNext() { return SetPosition(NextPosition(m_position)); }
     bool MoveLast() { return SetPosition(LastPosition(m_position)); }
+    // Pages so that entry `entry` of the current scale is on the page: the
+    // page stays when it is on it already, and otherwise centres on it as far
+    // as the slider reaches.
+    bool ShowEntry(std::int32_t entry);
 
     // Where the Previous, Next and Last buttons lead from any `position`.
     [[nodiscard]] std::int32_t PreviousPosition(std::int32_t position) const;
@@ -189,6 +198,7 @@ private:
     std::int32_t m_numPoints = 0;
     RecordValues m_recordPoints;
     std::int16_t m_fileTimeMode = 0;
+    Timeline m_times;
     std::int32_t m_numMinutes = 0;
     std::vector<double> m_minutePoints;
     std::int32_t m_numHours = 0;

@@ -1,0 +1,188 @@
+#include "ViewerTimes.h"
+
+#include "common/NumberText.h"
+#include "viewer/ViewerStatistics.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace halvik {
+
+namespace {
+
+constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QString TwoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString DateText(const QDate& date)
+{
+    return IntegerText(date.day()) + QLatin1Char(' ') + QLatin1String(kMonths[std::size_t(date.month() - 1)])
+           + QLatin1Char(' ') + IntegerText(date.year());
+}
+
+QString ClockText(const QTime& time)
+{
+    return TwoDigits(time.hour()) + QLatin1Char(':') + TwoDigits(time.minute()) + QLatin1Char(':')
+           + TwoDigits(time.second());
+}
+
+// "UTC+01:00", "UTC-03:30"; the seconds of a historical local mean time
+// are left out.
+QString OffsetText(int offsetSeconds)
+{
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("UTC") + QLatin1Char(offsetSeconds < 0 ? '-' : '+') + TwoDigits(minutes / 60)
+           + QLatin1Char(':') + TwoDigits(minutes % 60);
+}
+
+QString DateTimeText(const QDateTime& at)
+{
+    return DateText(at.date()) + QLatin1Char(' ') + ClockText(at.time());
+}
+
+std::int32_t PerEntry(const ViewerData& data)
+{
+    return RecordsPerEntry(ViewerData::RowOf(data.ScaleMode()).series);
+}
+
+QString PointText(std::int64_t startMs, const QString& value, std::int32_t perEntry, const QString& period,
+                  const ClockZone& clock)
+{
+    if (perEntry == 1)
+        return TimeText(startMs, clock) + QStringLiteral(": ") + value + QStringLiteral(" counts per ") + period;
+    return IntegerText(perEntry) + QLatin1Char(' ') + period + QStringLiteral("s from ") + TimeText(startMs, clock)
+           + QStringLiteral(": mean ") + value + QStringLiteral(" counts per ") + period;
+}
+
+QString JoinTimes(const QString& span, std::span<const Timeline::Gap> gaps)
+{
+    const QString gapsText = GapsText(gaps);
+    return gapsText.isEmpty() ? span : span + QStringLiteral(", ") + gapsText;
+}
+
+} // namespace
+
+QDateTime ClockZone::At(std::int64_t utcMs) const
+{
+    return zone ? QDateTime::fromMSecsSinceEpoch(utcMs, *zone) : QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime);
+}
+
+QString TimeText(std::int64_t utcMs, const ClockZone& clock)
+{
+    const QDateTime at = clock.At(utcMs);
+    return DateTimeText(at) + QStringLiteral(" (") + OffsetText(at.offsetFromUtc()) + QLatin1Char(')');
+}
+
+QString SpanText(std::int64_t fromMs, std::int64_t toMs, const ClockZone& clock)
+{
+    const QDateTime from = clock.At(fromMs);
+    const QDateTime to = clock.At(toMs);
+    if (from == to)
+        return TimeText(fromMs, clock);
+    const QString dash = QStringLiteral(" – ");
+    if (from.offsetFromUtc() != to.offsetFromUtc())
+        return TimeText(fromMs, clock) + dash + TimeText(toMs, clock);
+    const QString end = from.date() == to.date() ? ClockText(to.time()) : DateTimeText(to);
+    return DateTimeText(from) + dash + end + QStringLiteral(" (") + OffsetText(from.offsetFromUtc())
+           + QLatin1Char(')');
+}
+
+QString GapsText(std::span<const Timeline::Gap> gaps)
+{
+    if (gaps.empty())
+        return {};
+    if (gaps.size() == 1)
+        return QStringLiteral("1 gap of ") + GapLengthText(gaps.front().LengthMs());
+    const auto longest = std::max_element(gaps.begin(), gaps.end(), [](const Timeline::Gap& a, const Timeline::Gap& b) {
+        return a.LengthMs() < b.LengthMs();
+    });
+    return IntegerText(std::int64_t(gaps.size())) + QStringLiteral(" gaps, longest ")
+           + GapLengthText(longest->LengthMs());
+}
+
+std::optional<std::int64_t> EntryStartMs(const ViewerData& data, std::int64_t entry)
+{
+    if (entry < 0)
+        return std::nullopt;
+    return data.Times().StartOf(entry * PerEntry(data));
+}
+
+PageTimes PageTimesOf(const ViewerData& data, const ClockZone& clock)
+{
+    PageTimes result;
+    const Timeline& times = data.Times();
+    const std::optional<ViewerData::Page> page = data.PageAt(data.Position());
+    if (!page || !times.Known() || page->rows.empty())
+        return result;
+    const std::int32_t perEntry = PerEntry(data);
+    const QString period = PeriodName(data);
+    const std::int64_t first = page->first;
+    const auto count = std::int64_t(page->rows.size());
+
+    result.pointTexts.resize(page->rows.size());
+    std::optional<std::int64_t> firstKnown;
+    std::optional<std::int64_t> lastKnown;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::optional<std::int64_t> start = EntryStartMs(data, first + i);
+        if (!start)
+            continue;
+        result.pointTexts[std::size_t(i)] = PointText(*start, page->rows[std::size_t(i)], perEntry, period, clock);
+        if (!firstKnown)
+            firstKnown = start;
+        lastKnown = start;
+    }
+    if (!firstKnown)
+        return result;
+
+    // A gap before record b falls after entry (b - 1) / perEntry; it lies
+    // between two rows of the page for b in (first, last] * perEntry.
+    const std::span<const Timeline::Gap> gaps = times.GapsWithin(first * perEntry, (first + count - 1) * perEntry);
+    for (const Timeline::Gap& gap : gaps)
+        result.gapAfterRows.push_back(int((gap.beforeRecord - 1) / perEntry - first + 1));
+    result.text = JoinTimes(SpanText(*firstKnown, *lastKnown, clock), gaps);
+    return result;
+}
+
+QString RecordingTimesText(const ViewerData& data, const ClockZone& clock)
+{
+    const Timeline& times = data.Times();
+    if (!times.Known() || data.NumPoints() == 0)
+        return {};
+    const std::optional<std::int64_t> from = times.StartOf(times.Segments().front().firstRecord);
+    const std::optional<std::int64_t> to = times.StartOf(std::int64_t(data.NumPoints()) - 1);
+    if (!from || !to)
+        return {};
+    return JoinTimes(SpanText(*from, *to, clock), times.Gaps());
+}
+
+std::optional<std::int32_t> EntryAtTime(const ViewerData& data, std::int64_t utcMs)
+{
+    const std::int32_t total = data.Total();
+    if (total <= 0 || data.NumPoints() == 0)
+        return std::nullopt;
+    const std::optional<std::int64_t> record = data.Times().RecordAt(utcMs);
+    if (!record)
+        return std::nullopt;
+    // The records after the last whole minute or hour are in no entry: the
+    // last entry is the nearest.
+    return std::int32_t(std::clamp<std::int64_t>(*record / PerEntry(data), 0, total - 1));
+}
+
+QString TimesNotice(const ViewerData& data)
+{
+    const Timeline& times = data.Times();
+    if (!times.PartlyUnknown())
+        return {};
+    return times.Known() ? QStringLiteral("Times are partly unknown: the recording's journal is incomplete")
+                         : QStringLiteral("Times are unknown: the recording's journal gives none");
+}
+
+} // namespace halvik

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "plotfile/Timeline.h"
+#include "viewer/ViewerData.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace halvik {
+
+// The clock the viewer reads its times on: the machine's local time, or a
+// zone of one's choosing (tests pick theirs so the texts do not depend on
+// the machine).
+struct ClockZone {
+    std::optional<QTimeZone> zone;
+    [[nodiscard]] QDateTime At(std::int64_t utcMs) const;
+};
+
+// "13 Dec 2026 08:40:02 (UTC+01:00)": always English and always these
+// fields, whatever the locale says, like every number of the program.
+[[nodiscard]] QString TimeText(std::int64_t utcMs, const ClockZone& clock);
+
+// "13 Dec 2026 08:40:02 – 08:41:01 (UTC+01:00)"; the date again at the end
+// when it is another day; each end with its own offset when a change of
+// summer time falls between them; a single time when both ends are the same.
+[[nodiscard]] QString SpanText(std::int64_t fromMs, std::int64_t toMs, const ClockZone& clock);
+
+// "1 gap of 0:02:00", "2 gaps, longest 1:05:10", or "" without a gap.
+[[nodiscard]] QString GapsText(std::span<const Timeline::Gap> gaps);
+
+// When entry `entry` of the series at the current scale starts: the start of
+// the first record behind it; nullopt when that time is unknown.
+[[nodiscard]] std::optional<std::int64_t> EntryStartMs(const ViewerData& data, std::int64_t entry);
+
+// What the page on show says of time.
+struct PageTimes {
+    // Its span and its gaps in words, "" when no time on it is known.
+    QString text;
+    // Rows (from 1) after which a gap falls: the row's entry starts before
+    // the gap and the next row's after it. A gap inside an averaged entry
+    // goes after that entry, whose start is before it.
+    std::vector<int> gapAfterRows;
+    // What each row's point stands for, "" where its time is unknown:
+    // "13 Dec 2026 08:40:02 (UTC+01:00): 37 counts per second".
+    std::vector<QString> pointTexts;
+};
+[[nodiscard]] PageTimes PageTimesOf(const ViewerData& data, const ClockZone& clock);
+
+// The whole recording's span, from its first record with a known time to its
+// last record, and its gaps; "" when no time is known.
+[[nodiscard]] QString RecordingTimesText(const ViewerData& data, const ClockZone& clock);
+
+// The entry of the series at the current scale that holds `utcMs`: the
+// nearest one when it falls in a gap, before the first record or after the
+// last. nullopt while no time is known.
+[[nodiscard]] std::optional<std::int32_t> EntryAtTime(const ViewerData& data, std::int64_t utcMs);
+
+// What the viewer says once of a recording's times: "" when they are all
+// known, or when the recording has no journal at all.
+[[nodiscard]] QString TimesNotice(const ViewerData& data);
+
+} // namespace halvik
