@@ -106,7 +106,7 @@ ChartMenu::ChartMenu(Platform& platform, Chart& chart, QWidget* window)
     connect(&chart, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { Popup(m_chart.mapToGlobal(position)); });
     // The keyboard reaches the chart's menu from wherever the focus is: the
-    // chart itself takes no focus.
+    // chart itself takes the focus only where its window lets it.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
         auto* shortcut = new QShortcut(keys, window);
         shortcut->setContext(Qt::WindowShortcut);
@@ -124,6 +124,18 @@ QAction* ChartMenu::AddCommand(const QString& text)
     if (m_menu->actions().size() == 2)
         m_menu->addSeparator();
     return m_menu->addAction(text);
+}
+
+void ChartMenu::ShowCommand(QAction* action, bool shown)
+{
+    const bool held = m_menu->actions().contains(action);
+    if (shown && !held) {
+        if (m_menu->actions().size() == 2)
+            m_menu->addSeparator();
+        m_menu->addAction(action);
+    } else if (!shown && held) {
+        m_menu->removeAction(action);
+    }
 }
 
 void ChartMenu::Popup(const QPoint& globalPosition)

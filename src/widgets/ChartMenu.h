@@ -50,6 +50,9 @@ public:
     // A command of the window's own, below the two of every chart; the
     // window connects its triggered().
     QAction* AddCommand(const QString& text);
+    // A command of the window's own that the menu offers only at times (one
+    // that has nothing to act on otherwise): shown last, or taken out.
+    void ShowCommand(QAction* action, bool shown);
 
     // Shows the menu (it does not wait for a choice) at a point on the
     // screen, or at the chart's middle as the keyboard asks for it.

@@ -4,11 +4,16 @@
 #include "ChartPainter.h"
 
 #include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvik {
 
@@ -83,6 +88,156 @@ void Chart::SetData(const QString& text)
 QString Chart::Data() const
 {
     return m_data.Data();
+}
+
+// --- time: gaps and what the points stand for ------------------------------
+
+void Chart::SetGapMarks(QVector<int> afterRows)
+{
+    if (m_data.SetGapMarks(std::move(afterRows)))
+        Changed();
+}
+
+std::optional<double> Chart::GapMarkX(int afterRow) const
+{
+    const ChartLayout layout = MakeLayout(size());
+    if (!layout.drawable || !m_data.GapMarkShown(afterRow) || !m_data.GapMarks().contains(afterRow))
+        return std::nullopt;
+    return layout.Boundary(afterRow);
+}
+
+void Chart::SetPointDescriptions(QStringList texts)
+{
+    m_data.SetDescriptions(std::move(texts));
+    // The point in hand now stands for something else (the page moved).
+    if (hasFocus() && m_focusedPoint > 0)
+        ShowFocusedPoint();
+}
+
+int Chart::RowAt(QPoint position) const
+{
+    const ChartLayout layout = MakeLayout(size());
+    const QRectF& p = layout.plot;
+    if (position.y() < p.top() + layout.depth.y() || position.y() > p.bottom())
+        return 0;
+    return layout.RowAt(position.x());
+}
+
+QPoint Chart::PointPosition(int row) const
+{
+    const ChartLayout layout = MakeLayout(size());
+    const std::optional<double> number = m_data.Number(row);
+    const double y = number ? std::clamp(layout.Y(layout.primary, *number), layout.plot.top(), layout.plot.bottom())
+                            : layout.plot.bottom();
+    return QPointF(layout.X(row), y).toPoint();
+}
+
+int Chart::NextPoint(int row, int step) const
+{
+    for (int next = row + step; next >= 1 && next <= RowCount(); next += step) {
+        if (m_data.Number(next))
+            return next;
+    }
+    return row;
+}
+
+void Chart::SetFocusedPoint(int row)
+{
+    if (row < 1 || row > RowCount())
+        return;
+    if (row != m_focusedPoint) {
+        m_focusedPoint = row;
+        update();
+        emit PointFocused(row);
+    }
+    if (hasFocus())
+        ShowFocusedPoint();
+}
+
+void Chart::ShowFocusedPoint()
+{
+    const QString text = m_data.Description(m_focusedPoint);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        if (m_restingDescription)
+            setAccessibleDescription(*std::exchange(m_restingDescription, std::nullopt));
+        return;
+    }
+    // A screen reader reads the point's text where the chart's description
+    // was (the chart's menu, usually); it comes back when the focus leaves.
+    if (!m_restingDescription)
+        m_restingDescription = accessibleDescription();
+    setAccessibleDescription(text);
+    QToolTip::showText(mapToGlobal(PointPosition(m_focusedPoint)), text, this);
+}
+
+void Chart::keyPressEvent(QKeyEvent* event)
+{
+    const bool left = event->key() == Qt::Key_Left;
+    if (event->modifiers() != Qt::NoModifier || (!left && event->key() != Qt::Key_Right)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int from = m_data.Number(m_focusedPoint) ? m_focusedPoint : (left ? RowCount() + 1 : 0);
+    SetFocusedPoint(NextPoint(from, left ? -1 : 1));
+}
+
+void Chart::keyReleaseEvent(QKeyEvent* event)
+{
+    // A tooltip goes at any key, its release included: the point's text
+    // comes back once the key that moved it (or the page) is let go.
+    if (!event->isAutoRepeat() && hasFocus() && m_focusedPoint > 0)
+        ShowFocusedPoint();
+    QWidget::keyReleaseEvent(event);
+}
+
+void Chart::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // The point in hand is kept while it holds a value; otherwise the first
+    // point of the chart.
+    const int row = m_data.Number(m_focusedPoint) ? m_focusedPoint : NextPoint(0, 1);
+    if (row != m_focusedPoint && row > 0) {
+        m_focusedPoint = row;
+        emit PointFocused(row);
+    }
+    update();
+    // After the events of the change of focus (a window coming to the
+    // front), which would take a tooltip away again.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() && m_focusedPoint > 0)
+            ShowFocusedPoint();
+    });
+}
+
+void Chart::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    QToolTip::hideText();
+    if (m_restingDescription)
+        setAccessibleDescription(*std::exchange(m_restingDescription, std::nullopt));
+    update();
+}
+
+bool Chart::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int row = RowAt(help->pos());
+    const QString text = m_data.Description(row);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // The tip goes when the mouse leaves the row's slot, so the next row
+    // tells its own.
+    const ChartLayout layout = MakeLayout(size());
+    const QRectF slot(QPointF(layout.Boundary(row - 1), layout.plot.top() + layout.depth.y()),
+                      QPointF(layout.Boundary(row), layout.plot.bottom()));
+    QToolTip::showText(help->globalPos(), text, this, slot.toAlignedRect());
+    return true;
 }
 
 // --- titles ---------------------------------------------------------------
@@ -338,6 +493,8 @@ void Chart::paintEvent(QPaintEvent* /*event*/)
             painter.drawPixmap(-phase / ratio, m_backdrop.picture);
             PaintSeries(painter, layout, m_style, m_data, PainterFor(m_type));
         }
+        if (hasFocus() && m_focusedPoint > 0)
+            PaintFocus(painter, MakeLayout(size()));
     }
     emit PaintFinished();
 }
@@ -387,6 +544,22 @@ ChartLayout Chart::MakeLayout(QSize size) const
     const bool threeD = m_type == Type::Line3D || m_type == Type::Bar3D;
     return ChartLayout::Compute(size, m_style, font(), threeD, RowCount(), ValueRange(Axis::Primary),
                                 ValueRange(Axis::Secondary));
+}
+
+void Chart::PaintFocus(QPainter& painter, const ChartLayout& layout) const
+{
+    if (!layout.drawable || m_focusedPoint > layout.rows)
+        return;
+    const double left = std::floor(layout.Boundary(m_focusedPoint - 1)) + 0.5;
+    const double right = std::max(std::floor(layout.Boundary(m_focusedPoint)) - 0.5, left + 2.0);
+    const QRectF frame(QPointF(left, std::floor(layout.plot.top() + layout.depth.y()) + 0.5),
+                       QPointF(right, std::floor(layout.plot.bottom()) - 0.5));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(m_style.TextColor(), 1.0, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    painter.restore();
 }
 
 void Chart::Draw(QPainter& painter, QSize size) const

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -49,6 +50,33 @@ public:
     [[nodiscard]] int Row() const { return m_data.Row(); }
     void SetData(const QString& text);
     [[nodiscard]] QString Data() const;
+
+    // Marks between rows where the series breaks in time (see
+    // ChartData::SetGapMarks): thin dashed lines, in every chart type.
+    void SetGapMarks(QVector<int> afterRows);
+    [[nodiscard]] const QVector<int>& GapMarks() const { return m_data.GapMarks(); }
+    // Where the mark after row `afterRow` is drawn, for the widget's current
+    // size (on the front face in the 3-D types); nullopt when it is not drawn.
+    [[nodiscard]] std::optional<double> GapMarkX(int afterRow) const;
+
+    // What each row's point stands for, row 1 first. A point with a text
+    // shows it as a tooltip when the mouse rests on its row, and when the
+    // keyboard reaches it.
+    void SetPointDescriptions(QStringList texts);
+    [[nodiscard]] QString PointDescription(int row) const { return m_data.Description(row); }
+    // The row under a point of the widget (0 outside the plot).
+    [[nodiscard]] int RowAt(QPoint position) const;
+    // Where a row's point is drawn (its top at the value on the front face);
+    // the plot's bottom for an empty row.
+    [[nodiscard]] QPoint PointPosition(int row) const;
+
+    // A chart that takes the focus (the window decides whether it does) has
+    // a point in hand: Left and Right move it to the next point with a
+    // value, and it shows its text and a frame around its row. 0 for none.
+    [[nodiscard]] int FocusedPoint() const { return m_focusedPoint; }
+    // Takes the focus to `row` (a row with a value), showing its text when
+    // the chart has the focus.
+    void SetFocusedPoint(int row);
 
     void SetTitleText(const QString& text);
     [[nodiscard]] QString TitleText() const { return m_style.title; }
@@ -101,10 +129,17 @@ signals:
     void DataChanged();
     // After every paint.
     void PaintFinished();
+    // The point in hand moved to `row`.
+    void PointFocused(int row);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     [[nodiscard]] ChartStyle::AxisSettings& Settings(Axis axis);
@@ -117,6 +152,15 @@ private:
 
     [[nodiscard]] ChartLayout MakeLayout(QSize size) const;
     void Draw(QPainter& painter, QSize size) const;
+    // The frame around the focused point's row: on the screen only, never in
+    // a picture or on paper.
+    void PaintFocus(QPainter& painter, const ChartLayout& layout) const;
+    // The next row with a value from `row` in direction `step` (1 or -1);
+    // `row` itself when there is none.
+    [[nodiscard]] int NextPoint(int row, int step) const;
+    // Tells the focused point's text: a tooltip at the point, and the chart's
+    // description for a screen reader.
+    void ShowFocusedPoint();
     // The layout of the backdrop picture for painting at `ratio` device
     // pixels per pixel, `phase` device pixels into the first one, the
     // picture drawn afresh first when it is out of date.
@@ -138,6 +182,9 @@ private:
     };
     Backdrop m_backdrop;
     int m_backdropDraws = 0;
+    int m_focusedPoint = 0;
+    // The description the chart had before a point's text took its place.
+    std::optional<QString> m_restingDescription;
 };
 
 } // namespace halvik

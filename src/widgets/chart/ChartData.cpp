@@ -32,6 +32,14 @@ ChartData::Write ChartData::SetData(const QString& text)
     return Write::Changed;
 }
 
+bool ChartData::SetGapMarks(QVector<int> afterRows)
+{
+    if (afterRows == m_gapMarks)
+        return false;
+    m_gapMarks = std::move(afterRows);
+    return true;
+}
+
 QString ChartData::Text(int row) const
 {
     return InGrid(row) ? m_rows[qsizetype(row - 1)].text : QString();

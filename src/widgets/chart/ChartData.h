@@ -3,9 +3,11 @@
 #include "ChartScale.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
+#include <utility>
 
 namespace halvik {
 
@@ -42,6 +44,18 @@ public:
     // not begin with a number is a point at 0, as everywhere in the program.
     [[nodiscard]] std::optional<double> Number(int row) const;
 
+    // Where the series breaks in time: a mark after row r stands between rows
+    // r and r + 1. Marks that do not fall between two rows of the grid are
+    // kept but not drawn. False when the marks stay as they were.
+    bool SetGapMarks(QVector<int> afterRows);
+    [[nodiscard]] const QVector<int>& GapMarks() const { return m_gapMarks; }
+    [[nodiscard]] bool GapMarkShown(int afterRow) const { return afterRow >= 1 && afterRow < RowCount(); }
+
+    // What each row's point stands for, row 1 first: its tooltip. A row
+    // beyond the texts given has none.
+    void SetDescriptions(QStringList texts) { m_descriptions = std::move(texts); }
+    [[nodiscard]] QString Description(int row) const { return InGrid(row) ? m_descriptions.value(row - 1) : QString(); }
+
     // The largest value above zero and the smallest below it; zeros count
     // for neither.
     [[nodiscard]] std::optional<double> LargestPositive() const { return m_largestPositive; }
@@ -64,6 +78,8 @@ private:
 
     QVector<Entry> m_rows = QVector<Entry>(kDefaultRows);
     int m_row = 1;
+    QVector<int> m_gapMarks;
+    QStringList m_descriptions;
     std::optional<double> m_largestPositive;
     std::optional<double> m_smallestNegative;
 };

@@ -119,6 +119,13 @@ ChartLayout ChartLayout::Compute(QSize size, const ChartStyle& style, const QFon
     return layout;
 }
 
+int ChartLayout::RowAt(double x) const
+{
+    if (!drawable || rows <= 0 || slot <= 0.0 || x < plot.left() || x >= plot.right())
+        return 0;
+    return std::clamp(int((x - plot.left()) / slot) + 1, 1, rows);
+}
+
 double ChartLayout::Y(const ChartScale::Range& range, double value) const
 {
     const double span = range.maximum - range.minimum;

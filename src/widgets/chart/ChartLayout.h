@@ -58,6 +58,10 @@ public:
     [[nodiscard]] bool ThreeD() const { return depth != QPointF(); }
     // Centre of a row's slot.
     [[nodiscard]] double X(int row) const { return plot.left() + (row - 0.5) * slot; }
+    // The edge between a row's slot and the next one's.
+    [[nodiscard]] double Boundary(int afterRow) const { return plot.left() + afterRow * slot; }
+    // The row whose slot holds `x`; 0 outside the plot.
+    [[nodiscard]] int RowAt(double x) const;
     // Height of a value on the front face; pinned a few plot heights beyond
     // the ends of the axis.
     [[nodiscard]] double Y(const ChartScale::Range& range, double value) const;

@@ -1,5 +1,6 @@
 #include "ChartPainter.h"
 
+#include "ChartData.h"
 #include "ChartLayout.h"
 #include "ChartStyle.h"
 #include "common/NumberText.h"
@@ -241,6 +242,34 @@ void PaintTitles(QPainter& painter, const ChartLayout& layout, const ChartStyle&
     painter.restore();
 }
 
+// The marks where the series breaks in time: thin dashed lines on the
+// edges between two rows' slots, over the series so that no bar hides them;
+// in 3-D they run on along the floor and up the back wall, as grid lines do.
+void PaintGapMarks(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, const ChartData& data)
+{
+    if (data.GapMarks().isEmpty() || layout.rows <= 0)
+        return;
+    const QRectF& p = layout.plot;
+    const QPointF d = layout.depth;
+    const bool threeD = layout.ThreeD();
+    painter.save();
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, threeD);
+    QPen pen(style.TextColor(), 1.0, Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({4.0, 3.0});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const int row : data.GapMarks()) {
+        if (!data.GapMarkShown(row) || row >= layout.rows)
+            continue;
+        const double x = threeD ? layout.Boundary(row) : Crisp(layout.Boundary(row));
+        painter.drawLine(QPointF(x, p.bottom()), QPointF(x, p.top()));
+        if (threeD)
+            painter.drawPolyline(QPolygonF{QPointF(x, p.bottom()), QPointF(x, p.bottom()) + d, QPointF(x, p.top()) + d});
+    }
+    painter.restore();
+}
+
 } // namespace
 
 void PaintBackdrop(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style)
@@ -267,6 +296,7 @@ void PaintSeries(QPainter& painter, const ChartLayout& layout, const ChartStyle&
     painter.setRenderHint(QPainter::Antialiasing, true);
     series(painter, layout, data, style.seriesColor);
     painter.restore();
+    PaintGapMarks(painter, layout, style, data);
     PaintAxes(painter, layout, style, AxisPart::Lines);
 }
 

@@ -2,11 +2,15 @@
 #include "widgets/chart/ChartLayout.h"
 #include "widgets/chart/ChartStyle.h"
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 using halvik::Chart;
@@ -108,6 +112,13 @@ private slots:
     void layoutFitsTheSize();
     void layoutTicksFollowTheirAxis();
     void layoutPlacesRowsAndValues();
+
+    void gapMarksAreDrawn_data();
+    void gapMarksAreDrawn();
+    void gapMarksOutsideTheGridAreNotDrawn();
+    void restingMouseTellsThePoint_data();
+    void restingMouseTellsThePoint();
+    void keyboardWalksThePoints();
 
     void dataChangedAfterRescale();
     void paintFinishedAfterPaint();
@@ -546,6 +557,157 @@ void tst_Chart::layoutPlacesRowsAndValues()
     QCOMPARE(layout.Baseline({-5, 5}), 150.0);
     QCOMPARE(layout.Baseline({2, 10}), 250.0);
     QCOMPARE(layout.Baseline({-10, -2}), 50.0);
+}
+
+// --- gaps and what the points stand for ----------------------------------
+
+// Pixels of column `x` within `rows` that differ between two pictures.
+int ChangedInColumn(const QImage& a, const QImage& b, int x, int top, int bottom)
+{
+    int changed = 0;
+    for (int y = top; y <= bottom; ++y)
+        changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return changed;
+}
+
+void tst_Chart::gapMarksAreDrawn_data()
+{
+    QTest::addColumn<int>("type");
+    for (const auto type : kTypes)
+        QTest::newRow(TypeName(type)) << int(type);
+}
+
+// A mark is a dashed line on the edge between two rows, over the series, in
+// every type; the rest of the front face stays as it was.
+void tst_Chart::gapMarksAreDrawn()
+{
+    QFETCH(int, type);
+    auto chart = MakeChart(Chart::Type(type));
+    SetRows(*chart, RealisticCounts());
+    const QImage plain = chart->Picture();
+    QCOMPARE(chart->GapMarkX(20), std::nullopt);
+
+    chart->SetGapMarks({20, 45});
+    QCOMPARE(chart->GapMarks(), (QVector<int>{20, 45}));
+    const std::optional<double> x20 = chart->GapMarkX(20);
+    const std::optional<double> x45 = chart->GapMarkX(45);
+    QVERIFY(x20 && x45);
+    // On the edge of the slots: half a slot from the centres of rows 20 and 21.
+    const QRect plot = chart->PlotArea();
+    const double slot = (*x45 - *x20) / 25;
+    const double middle = (chart->PointPosition(20).x() + chart->PointPosition(21).x()) / 2.0;
+    QVERIFY2(std::abs(*x20 - middle) <= 1, qPrintable(QStringLiteral("%1, not %2").arg(*x20).arg(middle)));
+
+    const QImage marked = chart->Picture();
+    const int top = plot.top() + 2;
+    const int bottom = plot.bottom() - 2;
+    for (const double x : {*x20, *x45}) {
+        const int changed = ChangedInColumn(plain, marked, int(x), top, bottom);
+        // Dashed: much of the height, not all of it.
+        QVERIFY2(changed > (bottom - top) / 4 && changed < bottom - top,
+                 qPrintable(QStringLiteral("%1 of %2 pixels at x %3").arg(changed).arg(bottom - top).arg(x)));
+    }
+    // Midway between the marks and in the middle of a row nothing moved.
+    for (const double x : {*x20 + 12 * slot, *x20 + 5.5 * slot})
+        QCOMPARE(ChangedInColumn(plain, marked, int(x), top, bottom), 0);
+}
+
+void tst_Chart::gapMarksOutsideTheGridAreNotDrawn()
+{
+    auto chart = MakeChart();
+    SetRows(*chart, RealisticCounts());
+    const QImage plain = chart->Picture();
+    // Before row 1 and after the last row there is no second row to part.
+    chart->SetGapMarks({0, 60, -3, 99});
+    for (const int row : {0, 60, -3, 99})
+        QCOMPARE(chart->GapMarkX(row), std::nullopt);
+    QCOMPARE(chart->Picture(), plain);
+    // A chart that loses rows loses the marks beyond them.
+    chart->SetGapMarks({10, 40});
+    chart->SetRowCount(30);
+    QVERIFY(chart->GapMarkX(10));
+    QCOMPARE(chart->GapMarkX(40), std::nullopt);
+}
+
+void tst_Chart::restingMouseTellsThePoint_data()
+{
+    QTest::addColumn<int>("type");
+    for (const auto type : kTypes)
+        QTest::newRow(TypeName(type)) << int(type);
+}
+
+void tst_Chart::restingMouseTellsThePoint()
+{
+    QFETCH(int, type);
+    auto chart = MakeChart(Chart::Type(type));
+    SetRows(*chart, {"3", "5", "", "4"});
+    chart->SetRowCount(4);
+    chart->SetPointDescriptions({"first: 3", "second: 5"});
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    const auto rest = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, chart->mapToGlobal(at));
+        QApplication::sendEvent(chart.get(), &help);
+    };
+    const auto point = [&](int row) { return chart->PointPosition(row); };
+    QCOMPARE(chart->RowAt(point(2)), 2);
+
+    rest(point(2));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("second: 5"));
+    // A row without a text, and a place off the plot, say nothing.
+    rest(point(4));
+    QTRY_VERIFY(!QToolTip::isVisible());
+    rest(point(1));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("first: 3"));
+    rest(QPoint(2, 2));
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(chart->RowAt(QPoint(2, 2)), 0);
+}
+
+// Left and Right walk the points with a value, telling each; the frame of
+// the point in hand is the screen's, never in a picture.
+void tst_Chart::keyboardWalksThePoints()
+{
+    auto chart = MakeChart();
+    chart->SetRowCount(8);
+    SetRows(*chart, {"3", "", "5", "", "", "7"});
+    chart->SetPointDescriptions({"one", "", "three", "", "", "six"});
+    chart->setAccessibleDescription(QStringLiteral("the chart's menu"));
+    chart->setFocusPolicy(Qt::StrongFocus);
+    const QImage unfocused = chart->Picture();
+    QSignalSpy focused(chart.get(), &Chart::PointFocused);
+    chart->show();
+    chart->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chart.get()));
+    chart->setFocus();
+    QTRY_VERIFY(chart->hasFocus());
+
+    QCOMPARE(chart->FocusedPoint(), 1);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("one"));
+    QCOMPARE(chart->accessibleDescription(), QStringLiteral("one"));
+    const struct {
+        Qt::Key key;
+        int row;
+        const char* text;
+    } steps[] = {{Qt::Key_Right, 3, "three"}, {Qt::Key_Right, 6, "six"}, {Qt::Key_Right, 6, "six"},
+                 {Qt::Key_Left, 3, "three"},  {Qt::Key_Left, 1, "one"},  {Qt::Key_Left, 1, "one"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(chart.get(), step.key);
+        QCOMPARE(chart->FocusedPoint(), step.row);
+        QTRY_COMPARE(QToolTip::text(), QString::fromLatin1(step.text));
+        QCOMPARE(chart->accessibleDescription(), QString::fromLatin1(step.text));
+    }
+    QCOMPARE(focused.count(), 5); // 1, 3, 6, 3, 1: a stop at an end is no move
+    QCOMPARE(chart->Picture(), unfocused);
+    const QImage framed = chart->grab().toImage();
+
+    // Texts that change under the point (a page moved) are told at once.
+    chart->SetPointDescriptions({"one again"});
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("one again"));
+    chart->clearFocus();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(chart->accessibleDescription(), QStringLiteral("the chart's menu"));
+    QVERIFY(chart->grab().toImage() != framed);
 }
 
 // --- notifications --------------------------------------------------------
