@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace halvik {
 
 // What halvik-rdx was told on its command line, checked.

@@ -7,10 +7,10 @@
 #include <QByteArray>
 #include <QString>
 
-class QIODevice;
-
 #include <cstdint>
 #include <functional>
+
+class QIODevice;
 
 namespace halvik {
 
@@ -37,7 +37,7 @@ namespace halvik {
 [[nodiscard]] QByteArray CsvHeader(const ViewerDose& dose, bool withTimes = false);
 
 // Whether the export of `data` has the time_utc column: the recording has a
-// journal (one that gives no time at all included, whose column stays empty).
+// journal, even one that times no record (the column is then empty).
 [[nodiscard]] bool CsvHasTimes(const ViewerData& data);
 
 // Rows the export writes: the entries of the series in force, none while no
