@@ -1,6 +1,7 @@
 #include "UnattendedLogger.h"
 
 #include "plotfile/PlotNumberText.h"
+#include "publish/ReadingReplay.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,7 +43,15 @@ UnattendedLogger::UnattendedLogger(SessionPlatform& platform, QString output, st
     m_session.ApplySettings(settings);
     if (publishing) {
         m_publishing = std::make_unique<SessionPublishing>(m_session, std::move(*publishing));
-        connect(m_publishing.get(), &SessionPublishing::Stopped, this, &UnattendedLogger::Finished);
+        connect(m_publishing.get(), &SessionPublishing::Stopped, this, [this] {
+            // What the broker acknowledged last, kept for the next start.
+            SaveDelivered();
+            emit Finished();
+        });
+        // At most one small write a second, and only when something new was
+        // acknowledged.
+        m_deliveryTimer.setInterval(1000);
+        connect(&m_deliveryTimer, &QTimer::timeout, this, &UnattendedLogger::SaveDelivered);
     }
     connect(&m_session, &MonitorSession::Ticked, this, &UnattendedLogger::Session_Ticked);
     connect(&m_session, &MonitorSession::NoticeChanged, this, &UnattendedLogger::Session_NoticeChanged);
@@ -73,6 +82,8 @@ Outcome UnattendedLogger::Begin()
                                  .arg(QDir::toNativeSeparators(m_session.RecordingPath()),
                                       GroupedText(continued.records), since, QLatin1String(m_mode.name));
     }
+    if (m_publishing)
+        ReplayUndelivered(continued.records);
     if (m_session.PortOpen()) {
         qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
     } else {
@@ -85,6 +96,55 @@ Outcome UnattendedLogger::Begin()
     if (m_publishing)
         m_publishing->Start();
     return Outcome::Done();
+}
+
+void UnattendedLogger::ReplayUndelivered(std::int64_t records)
+{
+    Publisher& publisher = m_publishing->Publishing();
+    const QString path = m_session.RecordingPath();
+    const std::optional<std::int64_t> delivered = ReadDeliveredThrough(path);
+    // Without a state (a file from before, or a first start) nothing is sent
+    // again: the broker is not flooded with a history it may well have.
+    publisher.SetDeliveredThrough(records);
+    if (delivered && *delivered < records) {
+        const Settings& settings = m_session.AppliedSettings();
+        const std::optional<std::vector<PublishedReading>> readings = ReplayedReadings(
+            path, m_mode, *delivered + 1, records, m_session.DoseCaption(),
+            {settings.alarmOn, settings.alarmUnit, settings.alarmThreshold},
+            std::int64_t(publisher.Options().outboxCapacity));
+        if (!readings) {
+            qWarning().noquote() << QStringLiteral("MQTT: cannot read %1 to send again what the broker did not "
+                                                   "acknowledge")
+                                        .arg(QDir::toNativeSeparators(path));
+        } else if (!readings->empty()) {
+            qInfo().noquote() << QStringLiteral("MQTT: sending again %1 readings the broker did not acknowledge "
+                                                "(records %2 to %3)")
+                                     .arg(GroupedText(std::int64_t(readings->size())),
+                                          GroupedText(readings->front().record), GroupedText(records));
+            publisher.SetDeliveredThrough(readings->front().record - 1);
+            for (const PublishedReading& reading : *readings)
+                (void)publisher.Publish(reading);
+        }
+    }
+    SaveDelivered();
+    m_deliveryTimer.start();
+}
+
+void UnattendedLogger::SaveDelivered()
+{
+    if (!m_publishing)
+        return;
+    const std::int64_t delivered = m_publishing->Publishing().DeliveredThrough();
+    if (delivered == m_savedDelivered)
+        return;
+    if (const Outcome saved = WriteDeliveredThrough(m_session.RecordingPath(), delivered); saved.Failed()) {
+        if (!m_deliveryFailed)
+            qWarning().noquote() << QStringLiteral("MQTT: cannot keep what the broker acknowledged: %1").arg(saved.Reason());
+        m_deliveryFailed = true;
+        return;
+    }
+    m_deliveryFailed = false;
+    m_savedDelivered = delivered;
 }
 
 void UnattendedLogger::RetryPort()
@@ -110,6 +170,8 @@ void UnattendedLogger::Session_NoticeChanged(const QString& source, const QStrin
         qWarning().noquote() << text;
     else if (source == QLatin1String("record"))
         qInfo().noquote() << QStringLiteral("records are written again");
+    else if (source == QLatin1String("journal"))
+        qInfo().noquote() << QStringLiteral("times are written again");
 }
 
 void UnattendedLogger::Session_Ticked(const MonitorSession::TickResult& result)

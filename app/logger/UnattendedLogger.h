@@ -45,6 +45,10 @@ private:
     void Session_Ticked(const MonitorSession::TickResult& result);
     void Session_NoticeChanged(const QString& source, const QString& text);
     void RetryPort();
+    // Queues again, before any new reading, the records the broker had not
+    // acknowledged when the last run ended.
+    void ReplayUndelivered(std::int64_t records);
+    void SaveDelivered();
 
     MonitorSession m_session;
     std::int16_t m_portNumber;
@@ -53,6 +57,9 @@ private:
     bool m_verbose;
     std::unique_ptr<SessionPublishing> m_publishing;
     QTimer m_portRetry;
+    QTimer m_deliveryTimer;
+    std::int64_t m_savedDelivered = -1;
+    bool m_deliveryFailed = false;
     bool m_finishing = false;
 };
 

@@ -3,11 +3,13 @@
 #include "PlotNumberText.h"
 #include "common/DurableFile.h"
 #include "common/FieldReader.h"
+#include "common/FieldValue.h"
 #include "common/NumberText.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -170,6 +172,51 @@ PlotRead ReadPlotFile(const QString& path, const PlotReadControl& control)
     else
         data.endedEarly = fields % 2 == 0;
     return {std::move(data), PlotReadFailure::None};
+}
+
+std::optional<std::vector<PlotRecord>> ReadPlotRecordsFrom(const QString& path, std::int64_t first,
+                                                           std::int64_t maxCount)
+{
+    QFile file;
+    if (!OpenRegularFile(file, path))
+        return std::nullopt;
+    std::vector<PlotRecord> records;
+    // Line 0 is the header; line k holds record k.
+    std::int64_t line = 0;
+    std::string text;
+    QByteArray block;
+    while (std::int64_t(records.size()) < maxCount) {
+        block = file.read(qint64(1) << 20);
+        if (block.isEmpty())
+            break;
+        const char* at = block.constData();
+        const char* end = at + block.size();
+        while (at < end && std::int64_t(records.size()) < maxCount) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+            if (line < first) {
+                // Only counted: a year of seconds is passed over at memchr's pace.
+                if (!lineEnd)
+                    break;
+                ++line;
+                at = lineEnd + 1;
+                continue;
+            }
+            text.append(at, lineEnd ? lineEnd : end);
+            if (!lineEnd)
+                break;
+            const std::size_t comma = text.find(',');
+            if (comma != std::string::npos) {
+                records.push_back({FieldValue::Of(std::string_view(text).substr(0, comma)),
+                                   FieldValue::Of(std::string_view(text).substr(comma + 1))});
+            }
+            text.clear();
+            ++line;
+            at = lineEnd + 1;
+        }
+    }
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return records;
 }
 
 } // namespace halvik

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace halvik {
 
@@ -45,6 +46,19 @@ struct PlotData {
 // for a writer, /dev/zero never ends, and opening some devices does
 // something of its own (a serial port drops its modem lines).
 [[nodiscard]] std::optional<PlotData> ReadPlotFile(const QString& path);
+
+// One record with its dose, as written.
+struct PlotRecord {
+    double value = 0;
+    double dose = 0;
+};
+
+// Records `first` (1-based) to the end of a plot file the program wrote
+// itself, a line each, at most `maxCount` of them, with their doses; the
+// ones before `first` are only counted past. nullopt when the file cannot be
+// read (a regular file only, as ReadPlotFile).
+[[nodiscard]] std::optional<std::vector<PlotRecord>> ReadPlotRecordsFrom(const QString& path, std::int64_t first,
+                                                                          std::int64_t maxCount);
 
 // What a reading on another thread shares with whoever waits for it. Both are
 // looked at once per block read (a quarter of a megabyte), never per field.

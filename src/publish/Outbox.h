@@ -29,6 +29,7 @@ public:
         QByteArray payload;
         std::int64_t seq = 0;
         std::optional<int> messageId; // set while the message is in flight
+        std::int64_t record = 0;      // the plot file's record it carries, 0 for none
     };
 
     // A capacity below 1 is taken as 1.

@@ -6,6 +6,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace halvik {
@@ -97,7 +99,8 @@ std::int64_t Publisher::Publish(const PublishedReading& reading)
     }
 
     const std::size_t dropped = m_outbox.Push(
-        Outbox::Message{m_readingTopic, ReadingPayload(reading, seq), seq, std::nullopt});
+        Outbox::Message{m_readingTopic, ReadingPayload(reading, seq), seq, std::nullopt, reading.record});
+    m_lastQueuedRecord = std::max(m_lastQueuedRecord, reading.record);
     if (dropped > 0) {
         if (m_droppedInOutage == 0)
             qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: %1 readings wait for the broker, the most kept; "
@@ -124,9 +127,20 @@ void Publisher::Stop(std::chrono::milliseconds grace)
             m_stopTimer.start(grace);
         }
         break;
-    case State::Idle:
     case State::Connecting:
     case State::Retrying:
+        if (!m_outbox.Empty()) {
+            // A service stopped right after an outage must not leave what
+            // waits to a back-off it will never finish.
+            m_reconnectTimer.stop();
+            m_lastAttempt = true;
+            m_stopTimer.start(grace);
+            if (m_state == State::Retrying)
+                ConnectNow();
+            break;
+        }
+        [[fallthrough]];
+    case State::Idle:
         m_reconnectTimer.stop();
         m_state = State::Stopping;
         m_client.DisconnectFromBroker();
@@ -151,6 +165,25 @@ void Publisher::StopTimer_Timer()
 {
     if (m_state == State::Draining)
         FinishStop();
+    else if (m_state == State::Connecting && m_lastAttempt)
+        GiveUp();
+}
+
+void Publisher::GiveUp()
+{
+    m_lastAttempt = false;
+    m_stopTimer.stop();
+    m_state = State::Stopping;
+    m_client.DisconnectFromBroker();
+}
+
+std::int64_t Publisher::DeliveredThrough() const
+{
+    for (const Outbox::Message& waiting : m_outbox.Messages()) {
+        if (waiting.record > 0)
+            return waiting.record - 1;
+    }
+    return m_lastQueuedRecord;
 }
 
 void Publisher::ConnectNow()
@@ -182,6 +215,15 @@ void Publisher::Client_Connected()
     }
     AnnounceOnline();
     emit BrokerConnected();
+    if (m_lastAttempt) {
+        // Connected for the stop: what waits has the rest of the grace.
+        m_lastAttempt = false;
+        if (m_outbox.Empty()) {
+            FinishStop();
+            return;
+        }
+        m_state = State::Draining;
+    }
     Pump();
 }
 
@@ -190,6 +232,12 @@ void Publisher::Client_ConnectFailed(const QString& reason)
     if (m_state != State::Connecting)
         return;
     ++m_failures;
+    if (m_lastAttempt) {
+        qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: cannot connect to %1 to hand over what waits: %2")
+                                              .arg(BrokerText(), reason);
+        GiveUp();
+        return;
+    }
     if (reason != m_reportedFailure) {
         m_reportedFailure = reason;
         qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: cannot connect to %1: %2 (next attempt in %3 s, "

@@ -59,13 +59,22 @@ public:
     // Queues a reading and returns its seq.
     std::int64_t Publish(const PublishedReading& reading);
     // A clean stop: gives waiting readings up to `grace` to go out, publishes
-    // "offline" and disconnects. Stopped follows.
+    // "offline" and disconnects. Stopped follows. With readings waiting and
+    // the broker away, one connection attempt is made at once, whatever the
+    // back-off says.
     void Stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
 
     [[nodiscard]] bool IsConnected() const { return m_state == State::Connected || m_state == State::Draining; }
     [[nodiscard]] bool IsStopped() const { return m_state == State::Stopped; }
     // Readings not yet acknowledged by the broker.
     [[nodiscard]] std::size_t Waiting() const { return m_outbox.Size(); }
+    // The plot file's records the broker has acknowledged: every record up
+    // to this one (records are queued in order; one dropped from a full
+    // outbox counts as gone). `records` is where it starts, before anything
+    // is queued.
+    [[nodiscard]] std::int64_t DeliveredThrough() const;
+    void SetDeliveredThrough(std::int64_t records) { m_lastQueuedRecord = records; }
+
     // Readings dropped from a full outbox since Start.
     [[nodiscard]] std::int64_t Dropped() const { return m_droppedTotal; }
     // Connection attempts that failed since the last connection.
@@ -98,6 +107,8 @@ private:
     void Client_Delivered(int messageId);
     void Client_Disconnected();
     void StopTimer_Timer();
+    // The stop's last attempt failed or ran out of time.
+    void GiveUp();
 
     void ConnectNow();
     void ScheduleReconnect();
@@ -114,6 +125,10 @@ private:
     QString m_readingTopic;
     State m_state = State::Idle;
     std::int64_t m_seq = 0;
+    std::int64_t m_lastQueuedRecord = 0;
+    // Stop came while readings waited and no connection was up: the attempt
+    // under way (or one made at once) decides, within the grace.
+    bool m_lastAttempt = false;
     int m_failures = 0;
     QString m_reportedFailure;      // the connect failure last reported
     QString m_advertisedDoseUnit;   // the dose entity's unit as last configured

@@ -74,6 +74,8 @@ QByteArray ReadingPayload(const PublishedReading& reading, std::int64_t seq)
     json += ", \"dose_unit\": " + JsonStringText(reading.doseUnit);
     json += ", \"alarm\": ";
     json += reading.alarm ? "true" : "false";
+    if (reading.replayed)
+        json += ", \"replayed\": true";
     json += '}';
     return QByteArray::fromStdString(json);
 }

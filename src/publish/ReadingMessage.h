@@ -26,7 +26,8 @@ namespace halvik {
 // {"seq": 17, "time": "2026-12-13T04:12:07.000Z", "mode": "second", "period_s": 1,
 //  "counts": 300, "cpm": 18000, "dose": 0.16, "dose_unit": "mSv/hr", "alarm": false}
 // cpm is the count scaled to a minute (counts * 60 / period_s, 0 for a period
-// that is not positive).
+// that is not positive). A reading sent again after a restart ends with
+// "replayed": true.
 [[nodiscard]] QByteArray ReadingPayload(const PublishedReading& reading, std::int64_t seq);
 
 } // namespace halvik

@@ -43,6 +43,7 @@ void SessionPublishing::Session_Ticked(const MonitorSession::TickResult& result)
     reading.dose = result.dose;
     reading.doseUnit = m_session.DoseCaption();
     reading.alarm = result.alarm;
+    reading.record = result.record;
     (void)m_publisher->Publish(reading);
 }
 

@@ -8,6 +8,8 @@
 #include "plotfile/Timeline.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
 using namespace brokertest;
 
@@ -258,6 +261,94 @@ private slots:
         QVERIFY(text.endsWith("\r\n"));
         for (const QByteArray& line : text.split('\n').mid(1, text.count('\n') - 1))
             QVERIFY2(line.count(',') == 1, line.constData());
+    }
+
+    // Readings wait for a broker that is away, the logger stops (cleanly or
+    // killed), the broker comes back, the logger starts again: every record
+    // of the file reaches the broker at least once, in order, with the
+    // file's counts and the journal's times.
+    void noRecordIsMissingAcrossARestart_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void noRecordIsMissingAcrossARestart()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir home;
+        Broker broker(home.path());
+        if (FindTool(QStringLiteral("mosquitto")).isEmpty())
+            QSKIP("mosquitto is not installed (scripts/setup installs it)");
+        QVERIFY(broker.Start());
+        const QString topic = QStringLiteral("halvik/r/reading");
+        QList<Subscriber::Message> received;
+        auto subscriber = std::make_unique<Subscriber>(broker.Port(), QStringList{topic}, QStringLiteral("r-sub"));
+        QVERIFY(subscriber->Start());
+        const QString link = home.filePath(QStringLiteral("counter"));
+        Counter counter(link);
+        QVERIFY(counter.Started());
+        const QString output = home.filePath(QStringLiteral("r.Rdx"));
+        const QStringList arguments{QStringLiteral("--port"), link, QStringLiteral("--output"), output,
+                                    QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.Port()),
+                                    QStringLiteral("--mqtt-topic"), QStringLiteral("halvik/r")};
+        {
+            Logger logger(home.path(), arguments);
+            QTRY_VERIFY_WITH_TIMEOUT(subscriber->MessagesOn(topic).size() >= 3, 20000);
+            broker.Stop();
+            received += subscriber->MessagesOn(topic);
+            subscriber.reset();
+            // Readings are recorded and wait.
+            const qsizetype lines = Contents(output).count('\n');
+            QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') >= lines + 4, 20000);
+            int exitCode = -1;
+            QVERIFY(logger.Finish(signal, &exitCode));
+            if (signal == SIGTERM)
+                QCOMPARE(exitCode, 0);
+        }
+        QVERIFY(broker.Start());
+        subscriber = std::make_unique<Subscriber>(broker.Port(), QStringList{topic}, QStringLiteral("r-sub"));
+        QVERIFY(subscriber->Start());
+        const qsizetype recordsBefore = Contents(output).count('\n') - 1;
+        Logger again(home.path(), arguments);
+        const auto recordsReceived = [&] { return received.size() + subscriber->MessagesOn(topic).size(); };
+        QTRY_VERIFY_WITH_TIMEOUT(recordsReceived() >= recordsBefore + 3, 30000);
+        int exitCode = -1;
+        QVERIFY(again.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+        received += subscriber->MessagesOn(topic);
+        subscriber.reset();
+        QVERIFY2(again.Log().contains(QStringLiteral("MQTT: sending again ")), qPrintable(again.Log()));
+
+        // Every record, by its journal time, with the file's figures.
+        const std::optional<halvik::PlotData> data = halvik::ReadPlotFile(output);
+        QVERIFY(data);
+        const std::optional<std::vector<halvik::PlotRecord>> records =
+            halvik::ReadPlotRecordsFrom(output, 1, data->recordCount);
+        QVERIFY(records);
+        const halvik::Timeline times = halvik::ReadTimeline(halvik::JournalPath(output), 1, data->recordCount);
+        QHash<QString, qsizetype> recordAt;
+        for (qsizetype i = 0; i < qsizetype(records->size()); ++i)
+            recordAt.insert(halvik::JournalTimeText(*times.StartOf(i)), i);
+        QList<qsizetype> firstSeen;
+        QSet<qsizetype> seen;
+        for (const Subscriber::Message& message : received) {
+            const QJsonObject reading = QJsonDocument::fromJson(message.payload).object();
+            const QString time = reading.value(QStringLiteral("time")).toString();
+            QVERIFY2(recordAt.contains(time), qPrintable(QString::fromUtf8(message.payload)));
+            const qsizetype i = recordAt.value(time);
+            QCOMPARE(reading.value(QStringLiteral("counts")).toDouble(), (*records)[std::size_t(i)].value);
+            QCOMPARE(reading.value(QStringLiteral("dose")).toDouble(), (*records)[std::size_t(i)].dose);
+            if (!seen.contains(i)) {
+                seen.insert(i);
+                firstSeen.append(i);
+            }
+        }
+        // All of them up to the last one sent, each first seen in order.
+        const qsizetype last = firstSeen.isEmpty() ? -1 : firstSeen.constLast();
+        QVERIFY(last >= recordsBefore);
+        for (qsizetype i = 0; i <= last; ++i)
+            QCOMPARE(firstSeen.value(i, -1), i);
     }
 
     void aCounterPluggedInLaterIsFound()

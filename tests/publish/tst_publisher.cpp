@@ -311,6 +311,77 @@ private slots:
         QVERIFY(client.Messages().empty());
     }
 
+    // Stopped right after an outage with readings waiting: one attempt at
+    // once, whatever the back-off says; what it decides ends the stop.
+    void stopWithReadingsWaitingTriesOnceAtOnce_data()
+    {
+        QTest::addColumn<QString>("broker"); // what the broker does with the last attempt
+        QTest::addColumn<int>("graceMs");
+        QTest::addColumn<bool>("drained");
+        QTest::newRow("back") << "accept" << 60000 << true;
+        QTest::newRow("still away") << "refuse" << 60000 << false;
+        QTest::newRow("no answer within the grace") << "silent" << 0 << false;
+    }
+    void stopWithReadingsWaitingTriesOnceAtOnce()
+    {
+        QFETCH(QString, broker);
+        QFETCH(int, graceMs);
+        QFETCH(bool, drained);
+        FakeMqttClient client;
+        Publisher publisher(client, Options());
+        QSignalSpy stopped(&publisher, &Publisher::Stopped);
+        publisher.Start();
+        // Six failures: the next attempt would be 30 s away.
+        for (int failure = 1; failure <= 6; ++failure) {
+            client.Refuse(QStringLiteral("Connection refused"));
+            if (failure < 6)
+                publisher.ReconnectTimer_Timer();
+        }
+        QCOMPARE(publisher.ReconnectTimer().interval(), 30000);
+        for (int i = 1; i <= 3; ++i)
+            (void)publisher.Publish(Reading(i));
+        publisher.Stop(std::chrono::milliseconds(graceMs));
+        QCOMPARE(client.Attempts().size(), std::size_t(7));
+        QVERIFY(!publisher.ReconnectTimer().isActive());
+        if (broker == u"accept") {
+            client.Accept();
+            AcknowledgeEverything(client, publisher);
+        } else if (broker == u"refuse") {
+            client.Refuse(QStringLiteral("Connection refused"));
+        }
+        QVERIFY(stopped.wait(5000));
+        QCOMPARE(publisher.Waiting(), drained ? std::size_t(0) : std::size_t(3));
+        QCOMPARE(client.Attempts().size(), std::size_t(7));
+        if (drained) {
+            QCOMPARE(ReadingSeqs(client), Range(1, 3));
+            QCOMPARE(client.Messages().back().payload, QByteArray("offline"));
+        }
+    }
+
+    // What has reached the broker, by the plot file's records: everything up
+    // to the oldest reading still waiting.
+    void deliveredThroughFollowsTheAcknowledgements()
+    {
+        FakeMqttClient client;
+        Publisher publisher(client, Options());
+        publisher.SetDeliveredThrough(4);
+        publisher.Start();
+        for (int record = 5; record <= 9; ++record) {
+            PublishedReading reading = Reading(record);
+            reading.record = record;
+            (void)publisher.Publish(reading);
+        }
+        QCOMPARE(publisher.DeliveredThrough(), 4);
+        client.Accept();
+        const std::vector<FakeMqttClient::Message> sent = client.MessagesOn(ReadingTopic(kPrefix));
+        QCOMPARE(sent.size(), std::size_t(5));
+        client.Acknowledge(sent[0].messageId);
+        client.Acknowledge(sent[1].messageId);
+        QCOMPARE(publisher.DeliveredThrough(), 6);
+        AcknowledgeEverything(client, publisher);
+        QCOMPARE(publisher.DeliveredThrough(), 9);
+    }
+
     void destroyedWhileConnectedSaysOffline()
     {
         FakeMqttClient client;
