@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -60,6 +62,11 @@ constexpr int kProgressEveryMs = 100;
 constexpr int kProgressSteps = 1000;
 
 const QString kLoadNotice = QStringLiteral("load");
+const QString kTimesNotice = QStringLiteral("times");
+
+// The figures' boxes hold two lines; a line of times comes on top.
+constexpr int kStatisticsLines = 2;
+constexpr int kStatisticsBoxHeight = 38;
 
 QLineEdit* MakeReadOnlyBox(QWidget* panel, const char* name, const QString& accessibleName, QRect geometry)
 {
@@ -211,9 +218,11 @@ void Reader::BuildControls()
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    // The keyboard goes as the eye does: the figures under the chart, then
-    // each row of panels from left to right. The slider has it first.
-    SetTabOrder({txtPageStatistics, txtRecordingStatistics, txtCurrentPosition, cmdFirst, cmdPrevious, cmdNext,
+    // The keyboard goes as the eye does: the chart (when its points have
+    // times to tell), the figures under it, then each row of panels from
+    // left to right. The slider has it first.
+    Chart->setFocusPolicy(Qt::NoFocus);
+    SetTabOrder({Chart, txtPageStatistics, txtRecordingStatistics, txtCurrentPosition, cmdFirst, cmdPrevious, cmdNext,
                  cmdLast, Slider, txtTotalPoints, cmdLoad, cmdPrintChart, cmdExit, optHalfX, opt1X, opt60X, opt3600X,
                  cmdLineChart, cmd3DLineChart, cmdBarChart, cmd3DBarChart, cmdCancelExport});
     Slider->setFocus();
@@ -229,6 +238,13 @@ void Reader::BuildControls()
     mnuChart = InstallChartMenu(m_platform, *Chart, this);
     mnuExportCsv = mnuChart->AddCommand(QStringLiteral("&Export as CSV…"));
     mnuExportCsv->setObjectName(QStringLiteral("mnuExportCsv"));
+    // Offered, and Ctrl+G answered, while the recording's times are known.
+    mnuGoToTime = new QAction(QStringLiteral("&Go to time…"), this);
+    mnuGoToTime->setObjectName(QStringLiteral("mnuGoToTime"));
+    mnuGoToTime->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnuGoToTime->setShortcutContext(Qt::WindowShortcut);
+    mnuGoToTime->setEnabled(false);
+    addAction(mnuGoToTime);
 }
 
 void Reader::BuildStatisticsControls()
@@ -336,8 +352,13 @@ void Reader::ConnectControls()
     connect(mnuExportCsv, &QAction::triggered, this, &Reader::mnuExportCsv_Click);
     connect(cmdCancelExport, &HoverButton::Pressed, this, &Reader::cmdCancelExport_Click);
     // Nothing to export while a recording is being read, or being written.
-    connect(mnuChart, &ChartMenu::AboutToShow, this,
-            [this] { mnuExportCsv->setEnabled(!m_loading && !m_exporting); });
+    connect(mnuChart, &ChartMenu::AboutToShow, this, [this] {
+        mnuExportCsv->setEnabled(!m_loading && !m_exporting);
+        mnuGoToTime->setEnabled(!m_loading && !m_exporting && m_data.Times().Known());
+    });
+    connect(mnuGoToTime, &QAction::triggered, this, &Reader::mnuGoToTime_Click);
+    connect(cmdGoTo, &HoverButton::Pressed, this, &Reader::cmdGoTo_Click);
+    connect(cmdCancelGoTo, &HoverButton::Pressed, this, &Reader::cmdCancelGoTo_Click);
     connect(Chart, &halvik::Chart::DataChanged, this, &Reader::FollowCountAxis);
 }
 
@@ -410,6 +431,7 @@ void Reader::Load_Data()
         SetValueAxisTitles(*outcome.valueAxisTitle);
     if (outcome.failure != ViewerData::LoadFailure::Cancelled)
         lblNotice->SetNotice(kLoadNotice, outcome.note);
+    ShowTimesOfRecording();
     // Whatever the load came to, the recording now held is shown from its
     // first page: 1X set up afresh even when it is selected already, then
     // the longer scales by the length.
@@ -538,6 +560,7 @@ void Reader::BuildLoadControls()
 
     lblNotice = new NoticeStrip(this);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    BuildGoToControls();
     // The chart's moves and resizes carry both along.
     Chart->installEventFilter(this);
     PlaceLoadControls();
@@ -548,6 +571,7 @@ void Reader::PlaceLoadControls()
     const QRect chart = Chart->geometry();
     pctLoad->move(chart.center() - QPoint(pctLoad->width() / 2, pctLoad->height() / 2));
     lblNotice->setGeometry(chart.x() + 13, chart.y() + 2, chart.width() - 27, 36);
+    pctGoTo->move(chart.center() - QPoint(pctGoTo->width() / 2, pctGoTo->height() / 2));
 }
 
 void Reader::Timer1_Timer()
@@ -627,7 +651,10 @@ void Reader::opt3600X_Click()
 
 void Reader::DrawPage()
 {
-    ShowPageStatistics();
+    const PageTimes times = PageTimesOf(m_data, m_clock);
+    ShowPageStatistics(times.text);
+    Chart->SetGapMarks(QVector<int>(times.gapAfterRows.begin(), times.gapAfterRows.end()));
+    Chart->SetPointDescriptions(QStringList(times.pointTexts.begin(), times.pointTexts.end()));
     const std::optional<ViewerData::Page> page = m_data.PageAt(m_data.Position());
     if (!page)
         return;
@@ -705,6 +732,19 @@ bool Reader::eventFilter(QObject* watched, QEvent* event)
             cmdCancelExport_Click();
             return true;
         }
+        // The field over the chart keeps its keys: Home and End move in the
+        // date there, Enter goes and Escape cancels.
+        if (watched == dtGoTo || watched == cmdGoTo || watched == cmdCancelGoTo) {
+            if (key->key() == Qt::Key_Escape) {
+                cmdCancelGoTo_Click();
+                return true;
+            }
+            if (watched == dtGoTo && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                cmdGoTo_Click();
+                return true;
+            }
+            return QWidget::eventFilter(watched, event);
+        }
         if (key->modifiers() == Qt::NoModifier && NavigationKey(key->key()))
             return true;
     }
@@ -760,17 +800,129 @@ void Reader::ShowStatistics(QPlainTextEdit* box, const QString& text)
         box->setPlainText(text);
 }
 
-void Reader::ShowPageStatistics()
+void Reader::ShowPageStatistics(const QString& times)
 {
     const ViewerDose dose = ViewerDose::Of(m_data, m_unitSystem);
-    ShowStatistics(txtPageStatistics, StatisticsText(PageStatistics(m_data, dose), dose, PeriodName(m_data)));
+    const QString figures = StatisticsText(PageStatistics(m_data, dose), dose, PeriodName(m_data));
+    ShowStatistics(txtPageStatistics, times.isEmpty() ? figures : times + QLatin1Char('\n') + figures);
 }
 
 void Reader::ShowRecordingStatistics()
 {
     const ViewerDose dose = ViewerDose::Of(m_data, m_unitSystem);
-    ShowStatistics(txtRecordingStatistics,
-                   StatisticsText(RecordingStatistics(m_data, dose), dose, PeriodName(m_data)));
+    const QString figures = StatisticsText(RecordingStatistics(m_data, dose), dose, PeriodName(m_data));
+    const QString times = RecordingTimesText(m_data, m_clock);
+    ShowStatistics(txtRecordingStatistics, times.isEmpty() ? figures : times + QLatin1Char('\n') + figures);
+}
+
+// ------------------------------------------------------------------ times
+
+void Reader::ShowTimesOfRecording()
+{
+    lblNotice->SetNotice(kTimesNotice, TimesNotice(m_data));
+    const bool known = m_data.Times().Known();
+    // Without times the chart's points have nothing to tell: the chart
+    // keeps out of the keyboard's way, as it always has.
+    if (!known && Chart->hasFocus())
+        Slider->setFocus();
+    Chart->setFocusPolicy(known ? Qt::StrongFocus : Qt::NoFocus);
+    mnuChart->ShowCommand(mnuGoToTime, known);
+    mnuGoToTime->setEnabled(known);
+    SetStatisticsLines(known ? kStatisticsLines + 1 : kStatisticsLines);
+    CloseGoTo();
+}
+
+void Reader::SetStatisticsLines(int lines)
+{
+    const int height = kStatisticsBoxHeight + (lines - kStatisticsLines) * txtPageStatistics->fontMetrics().lineSpacing();
+    if (txtPageStatistics->height() == height)
+        return;
+    const int gap = lblRecordingStatistics->y() - txtPageStatistics->y() - txtPageStatistics->height();
+    txtPageStatistics->resize(txtPageStatistics->width(), height);
+    txtRecordingStatistics->setGeometry(txtRecordingStatistics->x(), txtPageStatistics->y() + height + gap,
+                                        txtRecordingStatistics->width(), height);
+    lblRecordingStatistics->move(lblRecordingStatistics->x(), txtRecordingStatistics->y());
+    pctStatistics->resize(pctStatistics->width(), txtRecordingStatistics->y() + height + txtPageStatistics->y());
+    PlaceControls();
+}
+
+void Reader::BuildGoToControls()
+{
+    const ButtonColors colors = ViewerButtonColors();
+    pctGoTo = MakePanel(this, "pctGoTo", {0, 0, 360, 74});
+    lblGoTo = MakeHeading(pctGoTo, "lblGoTo", QStringLiteral("Go to time"), 6);
+    dtGoTo = new QDateTimeEdit(pctGoTo);
+    dtGoTo->setObjectName(QStringLiteral("dtGoTo"));
+    // Month names in English, as every time the viewer shows.
+    dtGoTo->setLocale(QLocale::c());
+    dtGoTo->setDisplayFormat(QStringLiteral("d MMM yyyy HH:mm:ss"));
+    dtGoTo->setTimeSpec(Qt::LocalTime);
+    dtGoTo->setGeometry(10, 32, 200, 30);
+    dtGoTo->setAccessibleName(QStringLiteral("Local time"));
+    cmdGoTo = MakeButton(pctGoTo, "cmdGoTo", QStringLiteral("Go"), {216, 32, 62, 30}, colors);
+    cmdCancelGoTo = MakeButton(pctGoTo, "cmdCancelGoTo", QStringLiteral("Cancel"), {284, 32, 66, 30}, colors);
+    for (QWidget* control : {static_cast<QWidget*>(dtGoTo), static_cast<QWidget*>(cmdGoTo),
+                             static_cast<QWidget*>(cmdCancelGoTo)})
+        control->installEventFilter(this);
+    QWidget::setTabOrder(cmdCancelExport, dtGoTo);
+    QWidget::setTabOrder(dtGoTo, cmdGoTo);
+    QWidget::setTabOrder(cmdGoTo, cmdCancelGoTo);
+    pctGoTo->hide();
+}
+
+void Reader::mnuGoToTime_Click()
+{
+    if (m_loading || m_exporting || !m_data.Times().Known())
+        return;
+    // The field opens on the point in hand, or on the page's first known time.
+    std::optional<std::int64_t> shown;
+    if (Chart->FocusedPoint() > 0)
+        shown = EntryStartMs(m_data, std::int64_t(m_data.Position()) + Chart->FocusedPoint() - 1);
+    for (std::int64_t entry = m_data.Position(); !shown && entry < m_data.Total(); ++entry)
+        shown = EntryStartMs(m_data, entry);
+    if (shown)
+        dtGoTo->setDateTime(m_clock.At(*shown));
+    if (pctGoTo->isHidden())
+        m_focusBeforeGoTo = focusWidget();
+    PlaceLoadControls();
+    pctGoTo->show();
+    pctGoTo->raise();
+    dtGoTo->setFocus(Qt::ShortcutFocusReason);
+    dtGoTo->setCurrentSection(QDateTimeEdit::DaySection);
+}
+
+void Reader::cmdGoTo_Click()
+{
+    if (pctGoTo->isHidden())
+        return;
+    // What is typed counts, even before the field has taken it in.
+    dtGoTo->interpretText();
+    const std::int64_t utcMs = dtGoTo->dateTime().toMSecsSinceEpoch();
+    pctGoTo->hide();
+    m_focusBeforeGoTo.clear();
+    const std::optional<std::int32_t> entry = EntryAtTime(m_data, utcMs);
+    if (!entry)
+        return;
+    if (m_data.ShowEntry(*entry))
+        FollowPosition();
+    // The point is in hand before the chart takes the focus, which would
+    // otherwise start at the page's first point.
+    Chart->SetFocusedPoint(*entry - m_data.Position() + 1);
+    Chart->setFocus(Qt::OtherFocusReason);
+}
+
+void Reader::cmdCancelGoTo_Click()
+{
+    const bool had = pctGoTo->hasFocus() || pctGoTo->isAncestorOf(focusWidget());
+    CloseGoTo();
+    if (had)
+        (m_focusBeforeGoTo ? m_focusBeforeGoTo.data() : static_cast<QWidget*>(Slider))->setFocus();
+    m_focusBeforeGoTo.clear();
+}
+
+void Reader::CloseGoTo()
+{
+    pctGoTo->hide();
 }
 
 // ------------------------------------------------------------------ export

@@ -2,9 +2,11 @@
 
 #include "platform/Platform.h"
 #include "viewer/ViewerData.h"
+#include "viewer/ViewerTimes.h"
 #include "widgets/WindowPlace.h"
 #include "widgets/chart/Chart.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 
 class QAction;
 class QButtonGroup;
+class QDateTimeEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -87,6 +90,13 @@ public:
     void mnuExportCsv_Click();
     void cmdCancelExport_Click();
     [[nodiscard]] bool IsExporting() const { return m_exporting; }
+    // Go to time (Ctrl+G, or the chart's menu), for a recording whose times
+    // are known: a field over the chart takes a local date and time; Go (or
+    // Enter) pages to the entry that holds it, or the nearest one, and puts
+    // the chart's focus on it; Cancel (or Escape) leaves all as it was.
+    void mnuGoToTime_Click();
+    void cmdGoTo_Click();
+    void cmdCancelGoTo_Click();
     // The unit system the dose rates are given in, read from the settings
     // file when the window opens.
     [[nodiscard]] const QString& UnitSystem() const { return m_unitSystem; }
@@ -105,8 +115,14 @@ private:
     void BuildControls();
     void BuildStatisticsControls();
     void PlaceControls();
-    void ShowPageStatistics();
+    void ShowPageStatistics(const QString& times);
     void ShowRecordingStatistics();
+    // What a load's times change: the notice, whether the chart takes the
+    // focus, Go to time, and the room for a line of times in the figures.
+    void ShowTimesOfRecording();
+    void SetStatisticsLines(int lines);
+    void BuildGoToControls();
+    void CloseGoTo();
     // A load is setting up the scales it passes through.
     bool m_settingUpAfterLoad = false;
     void ShowStatistics(QPlainTextEdit* box, const QString& text);
@@ -137,6 +153,8 @@ private:
     bool m_cancelExport = false;
     bool m_closeAfterExport = false; // the window was closed while an export ran
     QString m_lastCsv;               // the CSV file chosen last, offered again
+    ClockZone m_clock;               // the machine's local time
+    QPointer<QWidget> m_focusBeforeGoTo;
 
 public:
     // Controls, named as the window names them.
@@ -192,6 +210,13 @@ public:
     QLabel* lblExport = nullptr;
     QProgressBar* prgExport = nullptr;
     HoverButton* cmdCancelExport = nullptr;
+    // Over the chart while a time to go to is asked for.
+    QAction* mnuGoToTime = nullptr;
+    QFrame* pctGoTo = nullptr;
+    QLabel* lblGoTo = nullptr;
+    QDateTimeEdit* dtGoTo = nullptr;
+    HoverButton* cmdGoTo = nullptr;
+    HoverButton* cmdCancelGoTo = nullptr;
 };
 
 } // namespace halvik
