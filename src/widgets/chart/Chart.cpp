@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTimer>
@@ -180,6 +181,18 @@ void Chart::keyPressEvent(QKeyEvent* event)
     }
     const int from = m_data.Number(m_focusedPoint) ? m_focusedPoint : (left ? RowCount() + 1 : 0);
     SetFocusedPoint(NextPoint(from, left ? -1 : 1));
+}
+
+void Chart::mousePressEvent(QMouseEvent* event)
+{
+    // A click takes the point under it in hand (the click gave the focus
+    // already, where the chart takes it).
+    if (event->button() == Qt::LeftButton && hasFocus()) {
+        const int row = RowAt(event->position().toPoint());
+        if (m_data.Number(row))
+            SetFocusedPoint(row);
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void Chart::keyReleaseEvent(QKeyEvent* event)

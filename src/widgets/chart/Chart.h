@@ -72,7 +72,8 @@ public:
 
     // A chart that takes the focus (the window decides whether it does) has
     // a point in hand: Left and Right move it to the next point with a
-    // value, and it shows its text and a frame around its row. 0 for none.
+    // value, a click takes the point under it, and it shows its text and a
+    // frame around its row. 0 for none.
     [[nodiscard]] int FocusedPoint() const { return m_focusedPoint; }
     // Takes the focus to `row` (a row with a value), showing its text when
     // the chart has the focus.
@@ -138,6 +139,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

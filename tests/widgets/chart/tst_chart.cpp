@@ -698,6 +698,14 @@ void tst_Chart::keyboardWalksThePoints()
         QCOMPARE(chart->accessibleDescription(), QString::fromLatin1(step.text));
     }
     QCOMPARE(focused.count(), 5); // 1, 3, 6, 3, 1: a stop at an end is no move
+    // A click takes the point under it; one on an empty row changes nothing.
+    QTest::mouseClick(chart.get(), Qt::LeftButton, {}, chart->PointPosition(6));
+    QCOMPARE(chart->FocusedPoint(), 6);
+    QTest::mouseClick(chart.get(), Qt::LeftButton, {}, chart->PointPosition(5));
+    QCOMPARE(chart->FocusedPoint(), 6);
+    QTest::keyClick(chart.get(), Qt::Key_Left);
+    QTest::keyClick(chart.get(), Qt::Key_Left);
+    QCOMPARE(chart->FocusedPoint(), 1);
     QCOMPARE(chart->Picture(), unfocused);
     const QImage framed = chart->grab().toImage();
 
