@@ -35,7 +35,7 @@ QString ShortWriteReason(const QString& path, const QString& cause, qint64 writt
 {
     if (written == 0)
         return QStringLiteral("cannot write %1: %2").arg(path, cause);
-    return QStringLiteral("cannot write %1: %2 (only %3 of %4 bytes written)").arg(path, cause).arg(written).arg(offered);
+    return QStringLiteral("cannot write %1: %2 (only %3 of %4 bytes written)").arg(path, cause, QString::number(written), QString::number(offered));
 }
 
 QString PartialLeft()

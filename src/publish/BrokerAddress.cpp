@@ -34,7 +34,8 @@ QString BrokerAddress::Url() const
 {
     const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
     const QString userPart = user.isEmpty() ? QString() : user + u'@';
-    return QStringLiteral("%1://%2%3:%4").arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), userPart, shownHost).arg(port);
+    return QStringLiteral("%1://%2%3:%4")
+        .arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), userPart, shownHost, QString::number(port));
 }
 
 Outcome ParseBrokerUrl(const QString& text, BrokerAddress& address)
@@ -74,6 +75,10 @@ Outcome ParseBrokerUrl(const QString& text, BrokerAddress& address)
                 "the broker URL must not hold a password; give it in a password file or in HALVIK_MQTT_PASSWORD"));
         if (user.isEmpty())
             return Outcome::Failure(QStringLiteral("empty user name before '@' in the broker URL"));
+        // An MQTT string holds at most 65535 bytes; a longer name would be
+        // refused at every connect.
+        if (user.toUtf8().size() > 65535)
+            return Outcome::Failure(QStringLiteral("the user name in the broker URL is longer than 65535 bytes"));
         for (const QChar c : user)
             if (!IsUserCharacter(c))
                 return Outcome::Failure(QStringLiteral("the user name in the broker URL holds a character it cannot"));

@@ -18,6 +18,10 @@ struct PublishConfig {
 
 // The environment variable a password may come from instead of a file.
 inline constexpr char kPasswordVariable[] = "HALVIK_MQTT_PASSWORD";
+// The credential a service manager hands over (systemd's LoadCredential=), read
+// from $CREDENTIALS_DIRECTORY when no password file is named. An empty one is
+// no password, so a unit can always declare it.
+inline constexpr char kPasswordCredential[] = "mqtt-password";
 
 // "halvik/" and this machine's host name (characters a topic level cannot
 // hold made '_').
@@ -27,12 +31,22 @@ inline constexpr char kPasswordVariable[] = "HALVIK_MQTT_PASSWORD";
 // no empty level, not starting with '$' (the broker's own topics).
 [[nodiscard]] Outcome CheckTopicPrefix(const QString& prefix);
 
-// The first line of a password file, without its line end.
+// The first line of a password file, without its line end. Only a regular
+// file is read: a FIFO would hold the caller up until someone writes to it.
 [[nodiscard]] Outcome ReadPasswordFile(const QString& path, QString& password);
+
+// Empty, or a warning that the password file can be read by its group or by
+// everyone.
+[[nodiscard]] QString PasswordFileWarning(const QString& path);
+
+// The CA file holds at least one PEM certificate that OpenSSL can read, as
+// the TLS connection will read it; checked at start so a wrong file is one
+// clear failure, not a connection refused for ever.
+[[nodiscard]] Outcome CheckCaFile(const QString& path);
 
 // Checks the configuration and completes it: the URL read, the default prefix
 // put in, the password read from the password file or, when there is none,
-// from HALVIK_MQTT_PASSWORD. A password needs a user name, and a CA file
+// from the service credential or else HALVIK_MQTT_PASSWORD. A password needs a user name, and a CA file
 // needs mqtts://. The reason never holds the password.
 [[nodiscard]] Outcome ResolvePublishConfig(const PublishConfig& config, PublisherOptions& options);
 

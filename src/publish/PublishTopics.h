@@ -19,9 +19,14 @@ inline constexpr char kStatusOffline[] = "offline";
 // a '_', since Home Assistant takes nothing else in a discovery topic.
 [[nodiscard]] QString DiscoveryId(const QString& prefix);
 
-// The MQTT client id: stable for a prefix, so that the broker keeps one
-// session per monitor across restarts, and at most 23 characters, the length
-// every broker must accept: "halvik-" and 16 hex digits of the prefix's hash.
+// The MQTT client id: stable for a program and a prefix, so that the broker
+// keeps one session per monitor across restarts, and different for the
+// window and the logger on one prefix, which would otherwise throw each other
+// off the broker. At most 23 characters, the length every broker must accept:
+// the program's name (at most 13 characters of [A-Za-z0-9_-]), '-', and hex
+// digits of the prefix's hash to fill the rest.
+[[nodiscard]] QString ClientIdFor(const QString& program, const QString& prefix);
+// The same for the running program, named after its executable.
 [[nodiscard]] QString ClientIdFor(const QString& prefix);
 
 } // namespace halvik

@@ -1,8 +1,12 @@
 #include "publish/PublishConfig.h"
+#include "publish/PublishTopics.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace halvik;
 
@@ -38,6 +42,33 @@ public:
 private:
     bool m_had;
     QByteArray m_old;
+};
+
+// A real certificate, as a CA file holds it.
+constexpr char kCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBiDCCAS+gAwIBAgIUZolf4bw7r9oU6bfpD35QmFtPKI0wCgYIKoZIzj0EAwIw
+GTEXMBUGA1UEAwwOSGFsdmlrIHRlc3QgQ0EwIBcNMjYxMjEzMTA1MzIwWhgPMjEy
+NjExMTkxMDUzMjBaMBkxFzAVBgNVBAMMDkhhbHZpayB0ZXN0IENBMFkwEwYHKoZI
+zj0CAQYIKoZIzj0DAQcDQgAEN7p+QdyxU9OYkDZhVV507GITo1L6aNghd17MYpd7
+dCG8Za2AP89EpnZF6tGhwuuW/R7Mo0plEatr3x4cRdzS5qNTMFEwHQYDVR0OBBYE
+FN0hWMIfaiTrej+4OgbygN2Rg8qxMB8GA1UdIwQYMBaAFN0hWMIfaiTrej+4Ogby
+gN2Rg8qxMA8GA1UdEwEB/wQFMAMBAf8wCgYIKoZIzj0EAwIDRwAwRAIgY8h//Bfw
+tbAIUs+7ZHtNi1AO0oSRhpYJYapxAiLK3qUCIEcRyuUW4SOgAdJM9w9z1xXALPbp
+sDiInIlahjIpBVlG
+-----END CERTIFICATE-----
+)";
+
+// Sets CREDENTIALS_DIRECTORY for one test, as systemd does for a service.
+class CredentialsDirectory {
+public:
+    explicit CredentialsDirectory(const QString& path)
+    {
+        if (path.isEmpty())
+            qunsetenv("CREDENTIALS_DIRECTORY");
+        else
+            qputenv("CREDENTIALS_DIRECTORY", QFile::encodeName(path));
+    }
+    ~CredentialsDirectory() { qunsetenv("CREDENTIALS_DIRECTORY"); }
 };
 
 } // namespace
@@ -109,6 +140,8 @@ private slots:
         QTest::newRow("unclosed bracket") << "mqtt://[::1" << "unclosed";
         QTest::newRow("not IPv6 in brackets") << "mqtt://[broker]" << "not an IPv6";
         QTest::newRow("double dot") << "mqtt://a..b" << "not a host name";
+        QTest::newRow("user name of 100,000 characters")
+            << QStringLiteral("mqtt://%1@b").arg(QString(100000, u'u')) << "longer than 65535 bytes";
     }
 
     void badUrls()
@@ -157,6 +190,12 @@ private slots:
         QTest::newRow("trailing slash") << "halvik/" << false;
         QTest::newRow("empty level") << "halvik//pc" << false;
         QTest::newRow("broker's own") << "$SYS/x" << false;
+        QTest::newRow("line feed") << "halvik/pc\nfake log line" << false;
+        QTest::newRow("escape") << "halvik/\x1b[2Jpc" << false;
+        QTest::newRow("delete") << "halvik/pc\x7f" << false;
+        QTest::newRow("NUL") << QString(QStringLiteral("halvik/pc") + QChar(0)) << false;
+        QTest::newRow("C1 control") << QString(QStringLiteral("halvik/") + QChar(0x85)) << false;
+        QTest::newRow("letters beyond ASCII") << "halvik/Zähler-µ" << true;
     }
 
     void topicPrefixes()
@@ -179,27 +218,47 @@ private slots:
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QByteArray>("passwordFileText"); // null: no password file
         QTest::addColumn<QByteArray>("variable");         // null: not set
-        QTest::addColumn<bool>("withCa");
+        QTest::addColumn<QByteArray>("caText");           // null: no CA file
+        QTest::addColumn<QByteArray>("credential");       // the service's mqtt-password; null: no credentials
         QTest::addColumn<QString>("password");            // expected
         QTest::addColumn<QString>("failure");             // part of the reason; empty: succeeds
 
         const QByteArray none;
-        QTest::newRow("anonymous") << "mqtt://b" << "" << none << none << false << "" << "";
+        QTest::newRow("anonymous") << "mqtt://b" << "" << none << none << none << none << "" << "";
         QTest::newRow("first line of the file, CR LF dropped")
-            << "mqtt://u@b" << "" << QByteArray("pass word\r\nsecond line\r\n") << QByteArray("from-env") << false
+            << "mqtt://u@b" << "" << QByteArray("pass word\r\nsecond line\r\n") << QByteArray("from-env") << none << none
             << "pass word" << "";
-        QTest::newRow("file without line end") << "mqtt://u@b" << "" << QByteArray("only") << none << false << "only" << "";
-        QTest::newRow("variable when there is no file") << "mqtt://u@b" << "" << none << QByteArray("from-env") << false
+        QTest::newRow("file without line end") << "mqtt://u@b" << "" << QByteArray("only") << none << none << none << "only" << "";
+        QTest::newRow("variable when there is no file") << "mqtt://u@b" << "" << none << QByteArray("from-env") << none << none
                                                         << "from-env" << "";
         QTest::newRow("variable without a user stays unused")
-            << "mqtt://b" << "" << none << QByteArray("from-env") << false << "" << "";
-        QTest::newRow("file without a user") << "mqtt://b" << "" << QByteArray("Xy-secret-77\n") << none << false << ""
+            << "mqtt://b" << "" << none << QByteArray("from-env") << none << none << "" << "";
+        QTest::newRow("file without a user") << "mqtt://b" << "" << QByteArray("Xy-secret-77\n") << none << none << none << ""
                                              << "no user name";
-        QTest::newRow("empty first line") << "mqtt://u@b" << "" << QByteArray("\nsecond\n") << none << false << "" << "empty first line";
-        QTest::newRow("CA with mqtts") << "mqtts://b" << "" << none << none << true << "" << "";
-        QTest::newRow("CA with plain mqtt") << "mqtt://b" << "" << none << none << true << "" << "mqtts://";
-        QTest::newRow("bad url") << "mqtt://b:0" << "" << none << none << false << "" << "not a port";
-        QTest::newRow("bad topic") << "mqtt://b" << "a/#" << none << none << false << "" << "wildcard";
+        QTest::newRow("empty first line") << "mqtt://u@b" << "" << QByteArray("\nsecond\n") << none << none << none << "" << "empty first line";
+        QTest::newRow("CA with mqtts") << "mqtts://b" << "" << none << none << QByteArray(kCertificate) << none << "" << "";
+        QTest::newRow("CA with plain mqtt") << "mqtt://b" << "" << none << none << QByteArray(kCertificate) << none << "" << "mqtts://";
+        QTest::newRow("bad url") << "mqtt://b:0" << "" << none << none << none << none << "" << "not a port";
+        QTest::newRow("CA file that is no certificate")
+            << "mqtts://b" << "" << none << none << QByteArray("ssl_cert = /etc/ssl/broker.pem\n") << none << ""
+            << "holds no PEM certificate";
+        QTest::newRow("CA file with the armour around nothing")
+            << "mqtts://b" << "" << none << none << QByteArray("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")
+            << none << "" << "holds no PEM certificate";
+        QTest::newRow("CA bundle with text around the certificate")
+            << "mqtts://b" << "" << none << none << QByteArray("# our CA\n") + kCertificate + "\n# end\n" << none << ""
+            << "";
+        QTest::newRow("credential when there is no file")
+            << "mqtt://u@b" << "" << none << QByteArray("from-env") << none << QByteArray("from-systemd\n")
+            << "from-systemd" << "";
+        QTest::newRow("the file before the credential")
+            << "mqtt://u@b" << "" << QByteArray("from-file\n") << none << none << QByteArray("from-systemd\n")
+            << "from-file" << "";
+        QTest::newRow("empty credential: the variable")
+            << "mqtt://u@b" << "" << none << QByteArray("from-env") << none << QByteArray("") << "from-env" << "";
+        QTest::newRow("credential without a user stays unused")
+            << "mqtt://b" << "" << none << none << none << QByteArray("from-systemd\n") << "" << "";
+        QTest::newRow("bad topic") << "mqtt://b" << "a/#" << none << none << none << none << "" << "wildcard";
     }
 
     void resolve()
@@ -208,12 +267,18 @@ private slots:
         QFETCH(QString, topic);
         QFETCH(QByteArray, passwordFileText);
         QFETCH(QByteArray, variable);
-        QFETCH(bool, withCa);
+        QFETCH(QByteArray, caText);
+        QFETCH(QByteArray, credential);
         QFETCH(QString, password);
         QFETCH(QString, failure);
 
         QTemporaryDir dir;
         PasswordVariable environment(variable);
+        const QString credentials = dir.filePath(QStringLiteral("credentials"));
+        QVERIFY(QDir().mkpath(credentials));
+        if (!credential.isNull())
+            Write(credentials + QStringLiteral("/mqtt-password"), credential);
+        const CredentialsDirectory service(credential.isNull() ? QString() : credentials);
         PublishConfig config;
         config.url = url;
         config.topicPrefix = topic;
@@ -221,9 +286,9 @@ private slots:
             config.passwordFile = dir.filePath(QStringLiteral("password"));
             Write(config.passwordFile, passwordFileText);
         }
-        if (withCa) {
+        if (!caText.isNull()) {
             config.caFile = dir.filePath(QStringLiteral("ca.crt"));
-            Write(config.caFile, "-----BEGIN CERTIFICATE-----\n");
+            Write(config.caFile, caText);
         }
 
         PublisherOptions options;
@@ -232,7 +297,7 @@ private slots:
         if (!failure.isEmpty()) {
             QVERIFY(resolved.Failed());
             QVERIFY2(resolved.Reason().contains(failure), qPrintable(resolved.Reason()));
-            for (const QByteArray& secret : {passwordFileText.split('\n').value(0).trimmed(), variable})
+            for (const QByteArray& secret : {passwordFileText.split('\n').value(0).trimmed(), variable, credential.trimmed()})
                 if (!secret.isEmpty())
                     QVERIFY(!resolved.Reason().contains(QString::fromUtf8(secret)));
             QCOMPARE(options.password, QStringLiteral("left from before"));
@@ -242,6 +307,77 @@ private slots:
         QCOMPARE(options.password, password);
         QCOMPARE(options.topicPrefix, topic.isEmpty() ? DefaultTopicPrefix() : topic);
         QCOMPARE(options.caFile, config.caFile);
+    }
+
+    // A FIFO in place of a file would hold the start up until someone wrote
+    // to it: it is refused at once.
+    void aFifoIsRefusedUnread_data()
+    {
+        QTest::addColumn<bool>("asPasswordFile");
+        QTest::newRow("password file") << true;
+        QTest::newRow("CA file") << false;
+    }
+    void aFifoIsRefusedUnread()
+    {
+        QFETCH(bool, asPasswordFile);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        PublishConfig config;
+        config.url = QStringLiteral("mqtts://u@b");
+        (asPasswordFile ? config.passwordFile : config.caFile) = fifo;
+        PublisherOptions options;
+        const Outcome resolved = ResolvePublishConfig(config, options);
+        QVERIFY(resolved.Failed());
+        QVERIFY2(resolved.Reason().contains(fifo) && resolved.Reason().contains(QStringLiteral("not a regular file")),
+                 qPrintable(resolved.Reason()));
+    }
+
+    void aPasswordFileOthersCanReadIsNamed_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("warning"); // part of it; empty: none
+        QTest::newRow("owner only") << 0600 << "";
+        QTest::newRow("owner read-only") << 0400 << "";
+        QTest::newRow("group") << 0640 << "its group";
+        QTest::newRow("everyone") << 0644 << "every user";
+    }
+    void aPasswordFileOthersCanReadIsNamed()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("password"));
+        Write(path, "Xy-secret-77\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        const QString said = PasswordFileWarning(path);
+        QCOMPARE(said.isEmpty(), warning.isEmpty());
+        QVERIFY2(said.contains(warning) && !said.contains(QStringLiteral("Xy-secret")), qPrintable(said));
+    }
+
+    // Two programs on one prefix, or one program on two, are two clients.
+    void clientIdNamesProgramAndPrefix_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("starts");
+        QTest::newRow("the window") << "halvik" << "halvik/pc" << "halvik-";
+        QTest::newRow("the logger") << "halvik-logger" << "halvik/pc" << "halvik-logger-";
+        QTest::newRow("a long name cut") << "halvik-logger-staging" << "halvik/pc" << "halvik-logger-";
+        QTest::newRow("odd characters left out") << "hal vik/+" << "halvik/pc" << "halvik-";
+        QTest::newRow("no name") << "" << "halvik/pc" << "halvik-";
+    }
+    void clientIdNamesProgramAndPrefix()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, prefix);
+        QFETCH(QString, starts);
+        const QString id = ClientIdFor(program, prefix);
+        QCOMPARE(id.size(), 23);
+        QVERIFY2(id.startsWith(starts), qPrintable(id));
+        QCOMPARE(ClientIdFor(program, prefix), id);
+        QVERIFY(ClientIdFor(program, prefix + QStringLiteral("/ttyUSB1")) != id);
+        QVERIFY(ClientIdFor(program + QStringLiteral("2"), prefix) != id || program.size() >= 13);
     }
 
     void missingFilesAreNamed()

@@ -270,8 +270,9 @@ private slots:
         QFETCH(QString, prefix);
         const QString id = ClientIdFor(prefix);
         QCOMPARE(id, ClientIdFor(prefix));
-        QVERIFY(id.size() <= 23);
-        QVERIFY(QRegularExpression(QStringLiteral("^halvik-[0-9a-f]{16}$")).match(id).hasMatch());
+        QCOMPARE(id.size(), 23);
+        // This test program's name, then the prefix's hash.
+        QVERIFY2(QRegularExpression(QStringLiteral("^tst_publishme-[0-9a-f]{9}$")).match(id).hasMatch(), qPrintable(id));
         QVERIFY(id != ClientIdFor(prefix + QStringLiteral("x")));
     }
 };
