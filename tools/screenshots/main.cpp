@@ -1,8 +1,10 @@
 // Draws the README's pictures: the main window on a made-up run of readings
 // (with and without the alarm, and maximised), the viewer on a made-up
 // recording at 1X and 60X, with its figures at .5X and maximised, the
+// viewer on a recording with a journal (its times, and a gap marked), the
 // settings dialog, the About box and the splash screen. Everything runs on
-// the fake platform, so a picture is the same on every run.
+// the fake platform, in Central European time, so a picture is the same on
+// every run.
 //
 //   halvik-screenshots OUTPUT_DIRECTORY
 
@@ -10,6 +12,7 @@
 #include "application/DesktopApp.h"
 #include "monitor/Geiger.h"
 #include "platform/fakes/FakePlatform.h"
+#include "plotfile/Journal.h"
 #include "plotfile/PlotFile.h"
 #include "settings/SettingsFile.h"
 #include "settings/frmSettings.h"
@@ -20,7 +23,9 @@
 #include "Palette.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QRadioButton>
@@ -145,10 +150,42 @@ bool WriteRecording(const QString& path, int seconds, Counter& counter)
     return true;
 }
 
+// The journal of a recording of `seconds` records started at 08:40:02 on
+// 13 December 2026, local time: stopped at record 900 and resumed 1:05:10
+// later, stopped again at record 1500 for two minutes.
+bool WriteJournal(const QString& recordingPath)
+{
+    const std::int64_t start = QDateTime(QDate(2026, 12, 13), QTime(8, 40, 2), Qt::LocalTime).toMSecsSinceEpoch();
+    const auto line = [](const char* event, std::int64_t record, std::int64_t timeMs) {
+        halvik::JournalLine journalLine;
+        journalLine.event = QString::fromLatin1(event);
+        journalLine.record = record;
+        journalLine.timeMs = timeMs;
+        return halvik::JournalLineText(journalLine);
+    };
+    const std::int64_t firstStop = start + 900 * 1000;
+    const std::int64_t resumed = firstStop + (65 * 60 + 10) * 1000;
+    const std::int64_t secondStop = resumed + 600 * 1000;
+    QByteArray text = halvik::JournalHeaderText(*halvik::TimeModeByNumber(1));
+    text += line(halvik::JournalEvent::kStart, 1, start);
+    text += line(halvik::JournalEvent::kStop, 901, firstStop);
+    text += line(halvik::JournalEvent::kResume, 901, resumed);
+    text += line(halvik::JournalEvent::kStop, 1501, secondStop);
+    text += line(halvik::JournalEvent::kResume, 1501, secondStop + 120 * 1000);
+    QFile journal(halvik::JournalPath(recordingPath));
+    if (!journal.open(QIODevice::WriteOnly | QIODevice::Truncate) || journal.write(text) != text.size()) {
+        std::fprintf(stderr, "halvik-screenshots: cannot write %s\n", qPrintable(journal.fileName()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // The viewer shows times in the machine's zone: the pictures' is fixed.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvik"));
     QApplication::setApplicationVersion(QStringLiteral("1.2"));
@@ -264,6 +301,21 @@ int main(int argc, char* argv[])
         if (const QScreen* screen = viewer->screen(); screen && viewer->geometry() != screen->availableGeometry())
             viewer->setGeometry(screen->availableGeometry());
         shots.Save(viewer, QStringLiteral("viewer-maximised"));
+        viewer->close();
+    }
+
+    // Half an hour with its journal: the page across the long gap, its mark
+    // on the chart and the spans and gaps over the figures.
+    const QString surveyed = QDir(recordings.path()).filePath(QStringLiteral("Survey.Rdx"));
+    if (!WriteRecording(surveyed, 1800, counter) || !WriteJournal(surveyed))
+        return 1;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    desktop.OpenPlotFile(surveyed);
+    if (auto* viewer = Find<halvik::Reader>(&window, shots)) {
+        viewer->Timer1->stop();
+        viewer->resize(halvik::Reader::kMinimumSize);
+        viewer->Slider->setValue(870);
+        shots.Save(viewer, QStringLiteral("viewer-times"));
         viewer->close();
     }
 
