@@ -143,7 +143,8 @@ int Tick(int ticks)
         // The clock's own wobble, well under half a period.
         clockMs += 1000 + (i % 5) * 3 - 6;
         const int count = 20 + i % 17;
-        platform.Feed(1, QByteArray({char(count & 0xFF), char(count >> 8)}));
+        const char bytes[2] = {char(count & 0xFF), char(count >> 8)};
+        platform.Feed(1, QByteArray(bytes, 2));
         const double start = ThreadCpuMs();
         (void)session.Tick();
         each.push_back(ThreadCpuMs() - start);

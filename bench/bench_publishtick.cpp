@@ -69,7 +69,9 @@ double RunTicks(int ticks, const QString& broker)
     for (int i = 0; i < ticks; ++i) {
         platform.Advance(1000);
         const int count = 20 + i % 17;
-        platform.Feed(1, QByteArray({char(count & 0xFF), char(count >> 8)}));
+        // Two bytes, low first (a braced pair would pick QByteArray(size, char)).
+        const char bytes[2] = {char(count & 0xFF), char(count >> 8)};
+        platform.Feed(1, QByteArray(bytes, 2));
         (void)session.Tick();
         // What the event loop would do between two ticks.
         QCoreApplication::processEvents();

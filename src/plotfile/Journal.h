@@ -35,6 +35,17 @@ inline constexpr char kResume[] = "resume";
 inline constexpr char kAnchor[] = "anchor";
 inline constexpr char kStop[] = "stop";
 inline constexpr char kSilence[] = "silence";
+inline constexpr char kAlarm[] = "alarm";
+inline constexpr char kAlarmCleared[] = "alarm_cleared";
+inline constexpr char kAlarmAcknowledged[] = "alarm_acknowledged";
+inline constexpr char kSoundSilenced[] = "sound_silenced";
+inline constexpr char kCounterLost[] = "counter_lost";
+inline constexpr char kCounterBack[] = "counter_back";
+inline constexpr char kRecordFailed[] = "record_failed";
+inline constexpr char kRecordOk[] = "record_ok";
+inline constexpr char kBrokerLost[] = "broker_lost";
+inline constexpr char kBrokerBack[] = "broker_back";
+inline constexpr char kSettings[] = "settings";
 } // namespace JournalEvent
 
 inline constexpr int kJournalVersion = 1;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -64,6 +65,7 @@ Outcome MonitorSession::BeginAt(std::int16_t portNumber, const TimeMode& mode)
     }
     m_nextRecord = records + 1;
     m_anchor.reset();
+    m_journalReady = true;
     m_continued = {records, found.lastKnownMs};
     m_startEvent = records > 0 ? JournalEvent::kContinue : JournalEvent::kStart;
     m_startExtra = {};
@@ -139,8 +141,9 @@ void MonitorSession::Stop()
     if (!m_running)
         return;
     m_timer.stop();
-    Journal(JournalEvent::kStop, m_clock());
     PutAlarmOut();
+    ClearAlarm(m_clock());
+    Journal(JournalEvent::kStop, m_clock());
     // Stop ends the port's attempts to find a device that went away.
     if (m_port->Lost()) {
         (void)m_port->SetPortOpen(false);
@@ -171,6 +174,10 @@ MonitorSession::Status MonitorSession::CurrentStatus() const
 MonitorSession::TickResult MonitorSession::Tick()
 {
     TickResult result;
+    if (const bool lost = m_port->Lost(); lost != m_counterLost) {
+        m_counterLost = lost;
+        Journal(lost ? JournalEvent::kCounterLost : JournalEvent::kCounterBack, m_clock());
+    }
     // A port that found its device again (or another port) brings a new
     // stream of bytes: nothing held from the old one pairs with it.
     if (m_port->Connection() != m_connection) {
@@ -222,6 +229,12 @@ MonitorSession::TickResult MonitorSession::Tick()
         m_completing = true;
         const Outcome recorded = RecordPoint(result.point->total, nowMs, result);
         m_completing = false;
+        if (recorded.Failed() != m_recordFailing) {
+            // Once per run of failures, and once when records are written again.
+            m_recordFailing = recorded.Failed();
+            Journal(m_recordFailing ? JournalEvent::kRecordFailed : JournalEvent::kRecordOk, nowMs,
+                    m_recordFailing ? QJsonObject{{QStringLiteral("reason"), recorded.Reason()}} : QJsonObject{});
+        }
         if (recorded.Failed()) {
             // The tick must go on without a modal box, but a lost record must
             // not pass unnoticed: the notice stays until a record is written.
@@ -237,6 +250,7 @@ MonitorSession::TickResult MonitorSession::Tick()
 
 MonitorSession::TickResult MonitorSession::Finish(TickResult& result)
 {
+    SettleAlarm();
     result.countsPerSecond = m_sampler.CurrentReading();
     result.periodTotal = m_sampler.ShownTotal();
     result.ticksLeft = m_sampler.ShownTicksLeft();
@@ -244,6 +258,7 @@ MonitorSession::TickResult MonitorSession::Finish(TickResult& result)
     result.dose = m_shownDose;
     result.doseText = m_shownDoseText;
     result.alarm = m_alarmLit;
+    result.alarmAcknowledged = m_alarmAcknowledged;
     emit Ticked(result);
     return result;
 }
@@ -341,6 +356,11 @@ void MonitorSession::Journal(const char* event, std::int64_t timeMs, QJsonObject
         m_anchor = std::make_pair(m_nextRecord, timeMs);
     if (QLatin1String(event) == QLatin1String(JournalEvent::kStop))
         m_stopJournaled = true;
+    // Before Begin the journal beside the file is an earlier run's, not yet kept.
+    if (!m_journalReady)
+        return;
+    const JournalLine line{QString::fromLatin1(event), m_nextRecord, timeMs, extra};
+    emit Noted(line);
     if (m_journalOff)
         return;
     JournalWriter& journal = m_recording.Journal();
@@ -354,7 +374,7 @@ void MonitorSession::Journal(const char* event, std::int64_t timeMs, QJsonObject
         m_journalHeaderPending = written.Failed();
     }
     if (written.Succeeded())
-        written = journal.Add({QLatin1String(event), m_nextRecord, timeMs, std::move(extra)});
+        written = journal.Add(line);
     // The records go on without their times; the user is told until a line
     // is written again.
     SetNotice(QStringLiteral("journal"),
@@ -370,6 +390,11 @@ void MonitorSession::StartJournal()
         return;
     }
     Journal(m_startEvent, startMs, std::exchange(m_startExtra, {}));
+}
+
+void MonitorSession::Note(const char* event, const QJsonObject& extra)
+{
+    Journal(event, m_clock(), extra);
 }
 
 std::int64_t MonitorSession::PeriodStartMs(std::int64_t nowMs, bool completed) const
@@ -412,6 +437,7 @@ Outcome MonitorSession::StartRecordingAfresh()
     m_startEvent = JournalEvent::kStart;
     m_startExtra = {};
     m_journalOff = false;
+    m_journalReady = true;
     const Outcome journal = m_recording.Journal().Restart(m_sampler.Mode());
     m_journalHeaderPending = journal.Failed();
     SetNotice(QStringLiteral("journal"),
@@ -509,7 +535,10 @@ void MonitorSession::CheckDoseAlarm()
 
 void MonitorSession::RaiseAlarm()
 {
-    m_alarmLit = true;
+    m_alarmReached = true;
+    // An alarm a person has acknowledged stays silent while it lasts.
+    if (m_alarmLatch && m_alarmLit && m_alarmAcknowledged)
+        return;
     // Restart the sound from its beginning, but never cut it off while it plays.
     if (!m_sound->IsPlaying()) {
         m_sound->Close();
@@ -520,7 +549,84 @@ void MonitorSession::RaiseAlarm()
 
 void MonitorSession::PutAlarmOut()
 {
+    m_alarmReached = false;
+}
+
+double MonitorSession::AlarmValue() const
+{
+    return m_settings.alarmUnit == QLatin1String("CPS") ? double(m_sampler.CurrentReading()) : m_shownDose;
+}
+
+void MonitorSession::SettleAlarm()
+{
+    // Without the latch the panel is what the checks say; with it, a lit
+    // alarm stays until a person has acknowledged it and the value is below
+    // the threshold. A dose keeps its value for the whole period, so a
+    // latched dose alarm looks at the dose on show, not at the check that
+    // only runs when a period completes.
+    bool reached = m_alarmReached;
+    if (m_alarmLatch && m_settings.alarmOn && DoseAlarmReached(Alarm(), m_shownDose))
+        reached = true;
+    const std::int64_t nowMs = m_clock();
+    if (reached) {
+        if (!m_alarmLit) {
+            m_alarmLit = true;
+            m_alarmAcknowledged = false;
+            m_alarmRaisedMs = nowMs;
+            m_alarmPeak = AlarmValue();
+            QJsonObject extra{{QStringLiteral("kind"), AlarmKindName()},
+                              {QStringLiteral("value"), AlarmValue()},
+                              {QStringLiteral("threshold"), m_settings.alarmThreshold}};
+            Journal(JournalEvent::kAlarm, nowMs, extra);
+        } else {
+            m_alarmPeak = std::max(m_alarmPeak, AlarmValue());
+        }
+        return;
+    }
+    if (m_alarmLit && (!m_alarmLatch || m_alarmAcknowledged))
+        ClearAlarm(nowMs);
+}
+
+void MonitorSession::ClearAlarm(std::int64_t nowMs)
+{
+    if (!m_alarmLit)
+        return;
     m_alarmLit = false;
+    m_alarmReached = false;
+    Journal(JournalEvent::kAlarmCleared, nowMs,
+            {{QStringLiteral("kind"), AlarmKindName()}, {QStringLiteral("peak"), m_alarmPeak}});
+}
+
+QString MonitorSession::AlarmKindName() const
+{
+    return m_settings.alarmUnit == QLatin1String("CPS") ? QStringLiteral("CPS") : QStringLiteral("dose");
+}
+
+void MonitorSession::SetAlarmLatch(bool latch)
+{
+    if (latch == m_alarmLatch)
+        return;
+    m_alarmLatch = latch;
+    // Turning the latch off leaves the panel to the checks again.
+    if (!latch)
+        SettleAlarm();
+    emit Changed(SettingsChanged);
+}
+
+void MonitorSession::AcknowledgeAlarm()
+{
+    // Without the latch the panel follows the value and there is nothing to acknowledge.
+    if (!m_alarmLatch || !m_alarmLit || m_alarmAcknowledged)
+        return;
+    m_alarmAcknowledged = true;
+    const std::int64_t nowMs = m_clock();
+    Journal(JournalEvent::kAlarmAcknowledged, nowMs, {{QStringLiteral("kind"), AlarmKindName()}});
+    if (m_sound->IsPlaying()) {
+        m_sound->Close();
+        Journal(JournalEvent::kSoundSilenced, nowMs);
+    }
+    SettleAlarm();
+    emit Changed(AlarmChanged);
 }
 
 // -------------------------------------------------------------- settings
@@ -529,15 +635,31 @@ void MonitorSession::ApplySettings(const Settings& settings)
 {
     const QString units = settings.unitSystem.trimmed();
     const bool unitsChanged = units != m_settings.unitSystem;
+    const Settings before = m_settings;
     m_settings = settings;
     m_settings.unitSystem = units;
     m_settings.alarmUnit = settings.alarmUnit.trimmed();
+    // What bears on the recording and its alarm is in the journal; title and
+    // colours are not.
+    QJsonObject changed;
+    if (unitsChanged)
+        changed.insert(QStringLiteral("units"), m_settings.unitSystem);
+    if (m_settings.alarmOn != before.alarmOn)
+        changed.insert(QStringLiteral("alarm"), m_settings.alarmOn);
+    if (m_settings.alarmUnit != before.alarmUnit)
+        changed.insert(QStringLiteral("kind"), AlarmKindName());
+    if (m_settings.alarmThreshold != before.alarmThreshold)
+        changed.insert(QStringLiteral("threshold"), m_settings.alarmThreshold);
+    if (!changed.isEmpty())
+        Journal(JournalEvent::kSettings, m_clock(), changed);
     // The shown dose follows the units at once: the old number under the new
     // unit would be off a hundredfold.
     if (unitsChanged && m_sampler.LastPoint())
         ShowDoseOfPoint(*m_sampler.LastPoint());
-    if (!m_settings.alarmOn)
+    if (!m_settings.alarmOn) {
         PutAlarmOut();
+        ClearAlarm(m_clock());
+    }
     emit Changed(SettingsChanged);
 }
 

@@ -53,6 +53,7 @@ public:
         Cleared = 4,        // points, counters and the dose on show are empty
         SettingsChanged = 8,
         FileNameChanged = 16,
+        AlarmChanged = 32, // acknowledged
     };
 
     // What the status lamp and its caption say.
@@ -74,6 +75,7 @@ public:
         std::int64_t record = 0;
         QDateTime periodStart;
         bool alarm = false;                          // the alarm is lit after the tick
+        bool alarmAcknowledged = false;              // ... and a person has acknowledged it
         int silentSeconds = 0;                       // ticks in a row without a reading
         bool silenceShown = false;                   // the counter is reported silent
         bool silenceEnded = false;                   // a reading came after a reported silence
@@ -154,6 +156,26 @@ public:
     [[nodiscard]] const QString& ShownDoseText() const { return m_shownDoseText; }
     [[nodiscard]] QString DoseCaption() const;
     [[nodiscard]] bool AlarmLit() const { return m_alarmLit; }
+
+    // ---- the latched alarm
+    // With the latch, a lit alarm stays lit after the value falls until a
+    // person acknowledges it; without it (the default) the panel is what the
+    // checks say, tick by tick.
+    void SetAlarmLatch(bool latch);
+    [[nodiscard]] bool AlarmLatch() const { return m_alarmLatch; }
+    // With the latch: silences the sound at once; the alarm goes when the
+    // value is below the threshold. A new crossing after that raises it again.
+    void AcknowledgeAlarm();
+    [[nodiscard]] bool AlarmAcknowledged() const { return m_alarmAcknowledged; }
+    // Of the alarm lit now (or last): when it was raised (UTC ms), its peak
+    // in the alarm's unit, and its kind ("CPS" or "dose").
+    [[nodiscard]] std::int64_t AlarmRaisedMs() const { return m_alarmRaisedMs; }
+    [[nodiscard]] double AlarmPeak() const { return m_alarmPeak; }
+    [[nodiscard]] QString AlarmKindName() const;
+
+    // A line in the journal about what happened now (the broker lost, ...),
+    // for those who publish the session.
+    void Note(const char* event, const QJsonObject& extra = {});
     [[nodiscard]] Status CurrentStatus() const;
     [[nodiscard]] QString Notice(const QString& source) const;
 
@@ -170,6 +192,9 @@ signals:
     // A source's line of the notice strip; an empty text clears it.
     void NoticeChanged(const QString& source, const QString& text);
     void Ticked(const halvik::MonitorSession::TickResult& result);
+    // Every line the journal is given, as it is written (also when the
+    // journal cannot be written).
+    void Noted(const halvik::JournalLine& line);
 
 private:
     [[nodiscard]] bool COMAvailable(std::int16_t portNumber);
@@ -184,6 +209,10 @@ private:
     void CheckDoseAlarm();
     void RaiseAlarm();
     void PutAlarmOut();
+    // The panel from what the checks found this tick (and the latch).
+    void SettleAlarm();
+    void ClearAlarm(std::int64_t nowMs);
+    [[nodiscard]] double AlarmValue() const;
     void SetNotice(const QString& source, const QString& text);
     // The journal: a line about the next record, written before that record.
     void Journal(const char* event, std::int64_t timeMs, QJsonObject extra = {});
@@ -219,6 +248,16 @@ private:
     // copied to Recovered/.
     bool m_previousUnkept = false;
     bool m_alarmLit = false;
+    // What the checks say now, before the latch.
+    bool m_alarmReached = false;
+    bool m_alarmLatch = false;
+    bool m_alarmAcknowledged = false;
+    std::int64_t m_alarmRaisedMs = 0;
+    double m_alarmPeak = 0;
+    bool m_counterLost = false;
+    bool m_recordFailing = false;
+    // The journal beside the file is this run's (Begin or BeginAt has been).
+    bool m_journalReady = false;
     bool m_silenceShown = false;
     bool m_inModeChange = false;
     // The port's connection the decoder belongs to; a reopened port starts a new stream.

@@ -2,6 +2,7 @@
 // test holds: each script of actions gives the journal's lines, and every
 // record's time read back from them agrees with the clock.
 
+#include "SessionSettings.h"
 #include "platform/fakes/FakeSessionPlatform.h"
 #include "plotfile/Journal.h"
 #include "plotfile/PlotFile.h"
@@ -79,7 +80,7 @@ struct Fixture {
                 if (word == u"t")
                     platform.Feed(session->PortNumber(), QByteArray("\x05\x00", 2));
                 last = session->Tick();
-                if (last.point)
+                if (last.point && !last.recordFailure)
                     times << last.periodStart.toMSecsSinceEpoch();
             } else if (word.startsWith(u'w')) {
                 clockMs += word.mid(1).toLongLong() * 1000;
@@ -100,6 +101,32 @@ struct Fixture {
                 secondMs = 1300;
             } else if (word == u"slow") {
                 secondMs = 700;
+            } else if (word == u"break") {
+                // The recording's name taken by a folder: appends fail.
+                QVERIFY(QFile::rename(Temp(), Temp() + QStringLiteral(".kept")));
+                QVERIFY(QDir().mkdir(Temp()));
+            } else if (word == u"mend") {
+                QVERIFY(QDir().rmdir(Temp()));
+                QVERIFY(QFile::rename(Temp() + QStringLiteral(".kept"), Temp()));
+            } else if (word == u"units") {
+                testing::SetUnits(*session, QStringLiteral("StandardUS"));
+            } else if (word == u"alarm") {
+                testing::SetAlarm(*session, QStringLiteral("CPS"), 50);
+            } else if (word == u"title") {
+                testing::ChangeSettings(*session, [](Settings& s) { s.chartTitle = QStringLiteral("Garage"); });
+            } else if (word == u"ack") {
+                session->AcknowledgeAlarm();
+            } else if (word == u"latch") {
+                session->SetAlarmLatch(true);
+            } else if (word.startsWith(u'c')) {
+                // A second with this count.
+                const int count = word.mid(1).toInt();
+                clockMs += secondMs;
+                platform.Advance(1000);
+                const char bytes[2] = {char(count & 0xFF), char(count >> 8)};
+                platform.Feed(session->PortNumber(), QByteArray(bytes, 2));
+                last = session->Tick();
+                lit << last.alarm;
             } else if (word == u"exit") {
                 session->Shutdown();
             } else {
@@ -115,6 +142,8 @@ struct Fixture {
     MonitorSession::TickResult last;
     // Each recorded point's time as the tick gave it (what is published).
     QList<std::int64_t> times;
+    // The alarm after each cN step.
+    QList<bool> lit;
 };
 
 } // namespace
@@ -139,7 +168,14 @@ private slots:
             << "start t t s t" << QStringList{"# second", "start 1 0", "anchor 3 3"};
         QTest::newRow("unplugged and back")
             << "start t unplug s s s s s plug t t"
-            << QStringList{"# second", "start 1 0", "silence 2 1", "resume 2 6"};
+            << QStringList{"# second", "start 1 0", "counter_lost 2 2", "silence 2 1", "counter_back 2 7", "resume 2 6"};
+        // Once when records are lost, once when they are written again.
+        QTest::newRow("records failing and back")
+            << "start t break t t mend t"
+            << QStringList{"# second", "start 1 0", "record_failed 2 2", "anchor 2 2", "anchor 2 3", "record_ok 3 4"};
+        QTest::newRow("settings that bear on the recording")
+            << "start t units alarm title t"
+            << QStringList{"# second", "start 1 0", "settings 2 1", "settings 2 1"};
         // The period under way goes on after Clear: its start is counted back.
         QTest::newRow("clear while running, minute")
             << "minute start t t t t t clear t" << QStringList{"# minute", "start 1 0"};
@@ -165,7 +201,7 @@ private slots:
         f.session->Begin();
         f.Run(script);
         const QByteArray journal = ReadAll(JournalPath(f.Temp()));
-        QCOMPARE(Lines(journal), lines);
+        QVERIFY2(Lines(journal) == lines, qPrintable(Lines(journal).join(QStringLiteral(" | "))));
 
         // What each tick said of its record is what the journal says: the
         // messages and the file agree.
@@ -175,6 +211,59 @@ private slots:
         QCOMPARE(f.times.size(), data->recordCount);
         for (qsizetype i = 0; i < f.times.size(); ++i)
             QCOMPARE(timeline.StartOf(i), f.times[i]);
+    }
+
+    // The alarm, latched or not: what the panel shows after each second, the
+    // journal's alarm lines, and how often the sound was started.
+    void alarmLatch_data()
+    {
+        QTest::addColumn<QString>("script"); // cN: a second with N counts (threshold 50 CPS)
+        QTest::addColumn<QList<bool>>("lit");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("plays");
+        QTest::addColumn<double>("peak");
+        using L = QList<bool>;
+        QTest::newRow("unlatched: follows the value") << "c60 c49 c60" << L{true, false, true}
+                                                      << QStringList{"alarm", "alarm_cleared", "alarm"} << 1 << 60.0;
+        QTest::newRow("unlatched: nothing to acknowledge")
+            << "c60 ack c49" << L{true, false} << QStringList{"alarm", "alarm_cleared"} << 1 << 60.0;
+        QTest::newRow("latched: stays after the fall until acknowledged")
+            << "latch c60 c49 c49 ack c49" << L{true, true, true, false}
+            << QStringList{"alarm", "alarm_acknowledged", "sound_silenced", "alarm_cleared"} << 1 << 60.0;
+        QTest::newRow("latched: acknowledged while high, goes with the fall")
+            << "latch c60 ack c60 c70 c49" << L{true, true, true, false}
+            << QStringList{"alarm", "alarm_acknowledged", "sound_silenced", "alarm_cleared"} << 1 << 70.0;
+        QTest::newRow("latched: a new crossing after the acknowledgement")
+            << "latch c60 ack c49 c55" << L{true, false, true}
+            << QStringList{"alarm", "alarm_acknowledged", "sound_silenced", "alarm_cleared", "alarm"} << 2 << 55.0;
+        QTest::newRow("latched: up again before the acknowledgement is one alarm")
+            << "latch c60 c49 c80 c49 ack" << L{true, true, true, true}
+            << QStringList{"alarm", "alarm_acknowledged", "sound_silenced", "alarm_cleared"} << 1 << 80.0;
+        QTest::newRow("latched: Stop puts it out") << "latch c60 c49 stop" << L{true, true}
+                                                   << QStringList{"alarm", "alarm_cleared"} << 1 << 60.0;
+    }
+    void alarmLatch()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<bool>, lit);
+        QFETCH(QStringList, events);
+        QFETCH(int, plays);
+        QFETCH(double, peak);
+        Fixture f;
+        f.session->Begin();
+        testing::SetAlarm(*f.session, QStringLiteral("CPS"), 50);
+        f.Run(QStringLiteral("start ") + script);
+        QCOMPARE(f.lit, lit);
+        QCOMPARE(f.session->AlarmLit(), lit.constLast() && !script.endsWith(u"stop") && !script.endsWith(u"ack"));
+        QStringList alarmEvents;
+        for (const QString& line : Lines(ReadAll(JournalPath(f.Temp())))) {
+            const QString event = line.section(u' ', 0, 0);
+            if (event.startsWith(u"alarm") || event == u"sound_silenced")
+                alarmEvents << event;
+        }
+        QVERIFY2(alarmEvents == events, qPrintable(alarmEvents.join(u' ')));
+        QCOMPARE(f.platform.sound->commands.count(QStringLiteral("Play")), plays);
+        QCOMPARE(f.session->AlarmPeak(), peak);
     }
 
     void savedCopiesTakeTheJournal()

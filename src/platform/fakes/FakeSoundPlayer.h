@@ -23,7 +23,11 @@ public:
     }
 
     [[nodiscard]] bool IsPlaying() const override { return m_state->playing; }
-    void Close() override { m_state->commands << QStringLiteral("Close"); }
+    void Close() override
+    {
+        m_state->commands << QStringLiteral("Close");
+        m_state->playing = false;
+    }
     void Open(const QString& fileName) override { m_state->commands << QStringLiteral("Open ") + fileName; }
     void Play() override
     {
