@@ -1,7 +1,16 @@
 #include "LoggerOptions.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace halvik {
 
@@ -37,6 +46,10 @@ struct Parser {
                                                    "HALVIK_MQTT_PASSWORD). A password is never taken on the "
                                                    "command line."),
                                     QStringLiteral("FILE")};
+    QCommandLineOption http{QStringLiteral("http"),
+                            QStringLiteral("Serve a read-only web page and /metrics: PORT on this machine only "
+                                           "(127.0.0.1), or ADDRESS:PORT (0.0.0.0:8080 for every network)."),
+                            QStringLiteral("[ADDRESS:]PORT")};
     QCommandLineOption verbose{{QStringLiteral("v"), QStringLiteral("verbose")},
                                QStringLiteral("Log every reading, not only the events.")};
 
@@ -46,11 +59,48 @@ struct Parser {
             QStringLiteral("Records a Geiger counter on a serial port to a plot file without a window, and "
                            "publishes its readings over MQTT when a broker is given. Options override publish.conf."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, port, mode, output, settings, mqtt, topic, ca, passwordFile, verbose});
+        parser.addOptions({help, port, mode, output, settings, mqtt, topic, ca, passwordFile, http, verbose});
     }
 };
 
 } // namespace
+
+Outcome PrepareOutputFile(QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto failure = [&shown](int error) {
+        return Outcome::Failure(QStringLiteral("--output: %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(error))));
+    };
+    // Links are followed by hand: a link to a file not made yet names where
+    // the new recording goes (Qt takes a dangling link for a missing file and
+    // would then open it, making an empty file that is no plot file).
+    QString target = path;
+    struct stat status {};
+    for (int links = 0;; ++links) {
+        if (::lstat(QFile::encodeName(target).constData(), &status) != 0) {
+            if (errno != ENOENT)
+                return failure(errno);
+            path = target;
+            return Outcome::Done();
+        }
+        if (!S_ISLNK(status.st_mode))
+            break;
+        if (links == 40)
+            return failure(ELOOP);
+        target = QFileInfo(target).symLinkTarget();
+    }
+    if (S_ISDIR(status.st_mode))
+        return Outcome::Failure(QStringLiteral("--output: %1 is a folder, not a plot file").arg(shown));
+    if (!S_ISREG(status.st_mode))
+        return Outcome::Failure(QStringLiteral("--output: %1 is not a regular file").arg(shown));
+    // Nothing is lost: the file never had its header. Made again, it gets one.
+    if (status.st_size == 0) {
+        if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+            return failure(errno);
+        path = target;
+    }
+    return Outcome::Done();
+}
 
 QString LoggerHelpText()
 {
@@ -113,6 +163,14 @@ Outcome ParseLoggerOptions(const QStringList& arguments, LoggerOptions& options)
         options.publish.caFile = p.parser.value(p.ca);
     if (p.parser.isSet(p.passwordFile))
         options.publish.passwordFile = p.parser.value(p.passwordFile);
+    if (p.parser.isSet(p.http))
+        options.publish.http = p.parser.value(p.http);
+    if (!options.publish.http.trimmed().isEmpty()) {
+        ListenAddress listen;
+        if (const Outcome parsed = ParseListenAddress(options.publish.http, listen); parsed.Failed())
+            return parsed;
+        options.http = listen;
+    }
     return Outcome::Done();
 }
 

@@ -4,11 +4,13 @@
 #include "common/TimeMode.h"
 #include "platform/real/PortMap.h"
 #include "publish/PublishConfig.h"
+#include "web/ListenAddress.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace halvik {
 
@@ -21,6 +23,7 @@ struct LoggerOptions {
     QString output;               // the plot file; empty: a new name in the current directory
     QString settingsFile;         // empty: the window's Halvik.INI
     PublishConfig publish;        // over publish.conf; an empty url: no publishing
+    std::optional<ListenAddress> http; // the web server's address; nullopt: none
     bool verbose = false;
     bool help = false;
 };
@@ -28,6 +31,13 @@ struct LoggerOptions {
 // The command line (arguments()[0] first) over what publish.conf said. A bad
 // option, value or URL is a failure whose reason is one line.
 [[nodiscard]] Outcome ParseLoggerOptions(const QStringList& arguments, LoggerOptions& options);
+
+// The recording file as the logger will take it: missing or empty is a new
+// recording (an empty file is removed, to be made again with its header); a
+// link to a missing file becomes the path of its target; anything but a
+// regular file (a FIFO would hold the start up, a device would be written
+// to) is refused.
+[[nodiscard]] Outcome PrepareOutputFile(QString& path);
 
 // The text --help prints.
 [[nodiscard]] QString LoggerHelpText();

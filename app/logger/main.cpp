@@ -16,6 +16,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,8 +49,24 @@ int Fail(const QString& reason)
 
 } // namespace
 
+// The password variable, once read, is gone from the environment (children
+// inherit none) and its bytes from the initial environment block, which
+// /proc/PID/environ shows.
+void ForgetPasswordVariable()
+{
+    char* value = std::getenv(halvik::kPasswordVariable);
+    qunsetenv(halvik::kPasswordVariable);
+    if (value) {
+        const std::size_t nameLength = std::strlen(halvik::kPasswordVariable) + 1; // with its '='
+        ::explicit_bzero(value - nameLength, nameLength + std::strlen(value));
+    }
+}
+
 int main(int argc, char* argv[])
 {
+    // No core dump and no ptrace by other processes of the same user: the
+    // process holds the broker password.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     QCoreApplication app(argc, argv);
     // The window's names, so both find the same per-user directories.
     QCoreApplication::setApplicationName(QStringLiteral("Halvik"));
@@ -73,15 +92,18 @@ int main(int argc, char* argv[])
             return Fail(checked.Reason());
         publishing = std::move(resolved);
     }
+    ForgetPasswordVariable();
 
     qInstallMessageHandler(LogLine);
     const QString programDirectory = halvik::FindProgramDirectory();
     // Never the window's Temp.Rdx: a new file of its own unless told one.
-    const QString output = !options.output.isEmpty()
+    QString output = !options.output.isEmpty()
                                ? QFileInfo(options.output).absoluteFilePath()
                                : QDir::current().filePath(QStringLiteral("halvik-%1.Rdx")
                                                               .arg(QDateTime::currentDateTime().toString(
                                                                   QStringLiteral("yyyyMMdd-HHmmss"))));
+    if (const halvik::Outcome prepared = halvik::PrepareOutputFile(output); prepared.Failed())
+        return Fail(prepared.Reason());
 
     // The units and the alarm of the window's settings, or of the file named.
     const QString settingsPath = options.settingsFile.isEmpty() ? halvik::SettingsFilePath(programDirectory)
@@ -99,10 +121,22 @@ int main(int argc, char* argv[])
     halvik::LoggerPlatform platform(programDirectory, options.portMap);
     halvik::UnattendedLogger logger(platform, output, options.portNumber, options.portText, options.mode,
                                     settings.Current(), std::move(publishing), options.verbose);
+    if (options.http) {
+        // Listening comes before the recording is touched: a port in use
+        // stops the start with nothing written.
+        const halvik::WebServerOptions web{
+            .listen = *options.http, .recordingPath = output, .unitSystem = settings.Current().unitSystem};
+        if (const halvik::Outcome serving = logger.ServeWeb(web); serving.Failed())
+            return Fail(serving.Reason());
+    }
     if (const halvik::Outcome begun = logger.Begin(); begun.Failed())
         return Fail(begun.Reason());
     if (!settingsNote.isEmpty())
         qWarning().noquote() << settingsNote;
+    if (publishing && !options.publish.passwordFile.isEmpty()) {
+        if (const QString shared = halvik::PasswordFileWarning(options.publish.passwordFile); !shared.isEmpty())
+            qWarning().noquote() << QStringLiteral("MQTT: ") + shared;
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return Fail(QStringLiteral("cannot watch for signals"));

@@ -17,7 +17,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brokertest;
 
@@ -69,13 +72,20 @@ private:
 // test's, so no publish.conf of the machine's user applies.
 class Logger {
 public:
-    Logger(const QString& home, const QStringList& arguments)
+    // `variables` are set for the logger alone; `childSetup` runs in the
+    // child before the program starts (to run it as another user).
+    Logger(const QString& home, const QStringList& arguments, const QHash<QString, QString>& variables = {},
+           const std::function<void()>& childSetup = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         environment.remove(QStringLiteral("HALVIK_MQTT_PASSWORD"));
+        for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+            environment.insert(variable.key(), variable.value());
         m_process.setProcessEnvironment(environment);
+        if (childSetup)
+            m_process.setChildProcessModifier(childSetup);
         m_process.setWorkingDirectory(home);
         m_process.start(QStringLiteral(HALVIK_LOGGER), arguments);
     }
@@ -126,6 +136,20 @@ private slots:
         QTest::newRow("another mode's file") << QStringList{"--mode", "second"} << QByteArray("2\r\n120,104\r\n")
                                              << "Minute";
         QTest::newRow("not a plot file") << QStringList{} << QByteArray("dear diary\r\n") << "not a plot file";
+        // Refused before the first record, not at every connect for ever
+        // ({home} is the test's folder, with a FIFO and a text file in it).
+        QTest::newRow("control character in the topic prefix")
+            << QStringList{"--mqtt", "mqtt://127.0.0.1:1", "--mqtt-topic", "halvik/pc\nforged line"} << QByteArray()
+            << "control character";
+        QTest::newRow("user name of 100,000 characters")
+            << QStringList{"--mqtt", QStringLiteral("mqtt://%1@127.0.0.1:1").arg(QString(100000, u'u'))} << QByteArray()
+            << "65535";
+        QTest::newRow("CA file that is no certificate")
+            << QStringList{"--mqtt", "mqtts://127.0.0.1:1", "--mqtt-ca", "{home}/notes.txt"} << QByteArray()
+            << "no PEM certificate";
+        QTest::newRow("password file that is a FIFO")
+            << QStringList{"--mqtt", "mqtt://ann@127.0.0.1:1", "--mqtt-password-file", "{home}/fifo"} << QByteArray()
+            << "not a regular file";
     }
     void aBadCommandLineSaysWhyAndExitsWith2()
     {
@@ -136,6 +160,10 @@ private slots:
         const QString output = home.filePath(QStringLiteral("run.Rdx"));
         if (!before.isNull())
             QVERIFY(WriteFile(output, before));
+        QCOMPARE(::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QVERIFY(WriteFile(home.filePath(QStringLiteral("notes.txt")), "broker: the one in the shed\n"));
+        for (QString& argument : arguments)
+            argument.replace(QStringLiteral("{home}"), home.path());
         Logger logger(home.path(), arguments + QStringList{QStringLiteral("--output"), output});
         QVERIFY(logger.Process().waitForFinished(10000));
         QCOMPARE(logger.Process().exitCode(), 2);
@@ -365,6 +393,91 @@ private slots:
         int exitCode = -1;
         QVERIFY(logger.Finish(SIGTERM, &exitCode));
         QCOMPARE(exitCode, 0);
+    }
+
+    // What --output names, taken at start: only a regular file is read, and
+    // a file with nothing in it yet is a new recording.
+    void anOutputFileIsCheckedAtStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("recording"); // where the header goes; empty: refused
+        QTest::addColumn<QString>("reason");    // part of the refusal
+        QTest::newRow("FIFO") << "fifo" << "" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "" << "is a folder";
+        QTest::newRow("empty file") << "empty" << "run.Rdx" << "";
+        QTest::newRow("link to a file not made yet") << "dangling link" << "target.Rdx" << "";
+        QTest::newRow("link to an empty file") << "link to empty" << "target.Rdx" << "";
+    }
+    void anOutputFileIsCheckedAtStart()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, recording);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        const QString output = home.filePath(QStringLiteral("run.Rdx"));
+        const QString target = home.filePath(QStringLiteral("target.Rdx"));
+        const QByteArray outputName = QFile::encodeName(output);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(outputName.constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(output));
+        else if (kind == QLatin1String("empty"))
+            QVERIFY(WriteFile(output, QByteArray("")));
+        else
+            QCOMPARE(::symlink("target.Rdx", outputName.constData()), 0);
+        if (kind == QLatin1String("link to empty"))
+            QVERIFY(WriteFile(target, QByteArray("")));
+
+        Logger logger(home.path(), {QStringLiteral("--port"), home.filePath(QStringLiteral("no-counter")),
+                                    QStringLiteral("--output"), output});
+        if (recording.isEmpty()) {
+            QVERIFY(logger.Process().waitForFinished(10000));
+            QCOMPARE(logger.Process().exitCode(), 2);
+            const QString log = logger.Log().trimmed();
+            QVERIFY2(!log.contains(QLatin1Char('\n')) && log.contains(reason), qPrintable(log));
+            return;
+        }
+        const QString written = home.filePath(recording);
+        QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("recording to")), 10000);
+        QVERIFY2(logger.Log().contains(QStringLiteral("recording to %1 (started").arg(written)), qPrintable(logger.Log()));
+        QCOMPARE(Contents(written), QByteArray("1\r\n"));
+        int exitCode = -1;
+        QVERIFY(logger.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+    }
+
+    // The broker password leaves no trace a user of the machine could read:
+    // the variable is gone from the process's environment, and the process
+    // is not dumpable (its /proc files then belong to root, not to the user
+    // it runs as).
+    void thePasswordVariableLeavesNoTrace()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the logger as another user");
+        QTemporaryDir home;
+        QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                       | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        constexpr uid_t kNobody = 65534;
+        Logger logger(home.path(),
+                      {QStringLiteral("--port"), home.filePath(QStringLiteral("no-counter")), QStringLiteral("--output"),
+                       home.filePath(QStringLiteral("run.Rdx")), QStringLiteral("--mqtt"),
+                       QStringLiteral("mqtt://ann@127.0.0.1:1")},
+                      {{QStringLiteral("HALVIK_MQTT_PASSWORD"), QStringLiteral("Xy-secret-77")}}, [] {
+                          if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                              ::_exit(127);
+                      });
+        QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("recording to")), 10000);
+        const QString proc = QStringLiteral("/proc/%1/").arg(logger.Process().processId());
+        QVERIFY2(Contents(proc + QStringLiteral("status")).contains("\nUid:\t65534"), "runs as nobody");
+        const QByteArray environment = Contents(proc + QStringLiteral("environ"));
+        QVERIFY(environment.contains("XDG_CONFIG_HOME="));
+        QVERIFY(!environment.contains("Xy-secret-77"));
+        QVERIFY(!environment.contains("HALVIK_MQTT_PASSWORD="));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(proc + QStringLiteral("environ")).constData(), &status), 0);
+        QCOMPARE(status.st_uid, uid_t(0));
+        QVERIFY(!logger.Log().contains(QStringLiteral("Xy-secret-77")));
     }
 
     void withoutOutputItNamesItsOwnFile()
