@@ -1,5 +1,6 @@
 #include "UnattendedLogger.h"
 
+#include "LoggerWeb.h"
 #include "plotfile/PlotNumberText.h"
 #include "publish/ReadingReplay.h"
 
@@ -67,6 +68,8 @@ Outcome UnattendedLogger::Begin()
 {
     if (Outcome begun = m_session.BeginAt(m_portNumber, m_mode); begun.Failed())
         return begun;
+    if (m_web)
+        m_web->LoadHistory();
     const MonitorSession::Continued& continued = m_session.ContinuedFrom();
     if (continued.records == 0) {
         qInfo().noquote() << QStringLiteral("recording to %2 (started, %1 mode)")
@@ -95,6 +98,16 @@ Outcome UnattendedLogger::Begin()
     m_session.Start();
     if (m_publishing)
         m_publishing->Start();
+    return Outcome::Done();
+}
+
+Outcome UnattendedLogger::ServeWeb(WebServerOptions options)
+{
+    m_web = std::make_unique<LoggerWeb>(m_session, m_publishing.get(), std::move(options));
+    if (Outcome listening = m_web->Listen(); listening.Failed()) {
+        m_web.reset();
+        return listening;
+    }
     return Outcome::Done();
 }
 

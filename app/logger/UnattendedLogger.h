@@ -2,6 +2,7 @@
 
 #include "publish/SessionPublishing.h"
 #include "session/MonitorSession.h"
+#include "web/WebServer.h"
 
 #include <QObject>
 #include <QTimer>
@@ -10,6 +11,8 @@
 #include <optional>
 
 namespace halvik {
+
+class LoggerWeb;
 
 // 4213 -> "4,213", as the log says counts of records.
 [[nodiscard]] QString GroupedText(std::int64_t value);
@@ -33,6 +36,10 @@ public:
     // Goes on with the plot file and starts; a plot file it may not record
     // to is the failure, and nothing was touched.
     [[nodiscard]] Outcome Begin();
+    // Serves the read-only web page and /metrics (before Begin, which then
+    // hands it the recording's history); a port that cannot be had is the
+    // failure.
+    [[nodiscard]] Outcome ServeWeb(WebServerOptions options);
     // The record under way is already written (every tick writes its own);
     // what waits for the broker has at most two seconds, then "offline".
     // Finished follows.
@@ -61,6 +68,7 @@ private:
     std::int64_t m_savedDelivered = -1;
     bool m_deliveryFailed = false;
     bool m_finishing = false;
+    std::unique_ptr<LoggerWeb> m_web;
 };
 
 } // namespace halvik

@@ -28,6 +28,7 @@ constexpr char kUrlKey[] = "url";
 constexpr char kTopicKey[] = "topic";
 constexpr char kCaKey[] = "ca";
 constexpr char kPasswordFileKey[] = "password_file";
+constexpr char kHttpKey[] = "http";
 
 // An INI value with a comma in it comes back as a list when it was written
 // by hand without quotes; it is one text all the same.
@@ -221,6 +222,8 @@ Outcome LoadPublishConf(const QString& path, PublishConfig& config)
         loaded.caFile = TextOf(file.value(kCaKey)).trimmed();
     if (file.contains(kPasswordFileKey))
         loaded.passwordFile = TextOf(file.value(kPasswordFileKey)).trimmed();
+    if (file.contains(kHttpKey))
+        loaded.http = TextOf(file.value(kHttpKey)).trimmed();
     config = std::move(loaded);
     return Outcome::Done();
 }

@@ -14,6 +14,7 @@ struct PublishConfig {
     QString topicPrefix;  // empty: DefaultTopicPrefix()
     QString caFile;       // for mqtts
     QString passwordFile; // the password is its first line
+    QString http;         // the logger's web server: [ADDRESS:]PORT; empty: none
 };
 
 // The environment variable a password may come from instead of a file.
@@ -50,7 +51,8 @@ inline constexpr char kPasswordCredential[] = "mqtt-password";
 // needs mqtts://. The reason never holds the password.
 [[nodiscard]] Outcome ResolvePublishConfig(const PublishConfig& config, PublisherOptions& options);
 
-// publish.conf, an INI file with the keys url, topic, ca and password_file.
+// publish.conf, an INI file with the keys url, topic, ca and password_file
+// (and http, which only the logger reads and nothing here writes).
 // Loading sets only the keys the file has; a file that does not exist leaves
 // the configuration as it was and is no failure. Saving writes all four keys
 // (an empty one stays empty) and creates the directory when needed.

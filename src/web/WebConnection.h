@@ -1,0 +1,54 @@
+#pragma once
+
+#include "web/WebServer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QTcpSocket;
+
+namespace halvik {
+
+class CsvStream;
+
+// One client's connection: it reads request heads (at most 8 KiB each, no
+// body), answers them in order, and keeps the connection for the next
+// request unless told otherwise. The idle clock restarts only when a whole
+// request came or the client took bytes of an answer, so a head sent a byte
+// at a time cannot hold a connection open. The next request is read only
+// once the client has taken most of the answers before it, so a client that
+// sends and never reads holds little memory.
+class WebConnection : public QObject {
+    Q_OBJECT
+
+public:
+    WebConnection(QTcpSocket* socket, const WebServer& server, QObject* parent = nullptr);
+    ~WebConnection() override;
+
+    static constexpr qint64 kMaxUnsent = 1024 * 1024;
+
+signals:
+    void Closed();
+
+private:
+    void Process();
+    void Send(const WebServer::Response& response, bool headOnly, bool keepAlive);
+    void Refuse(int status);
+    void StartCsv(const WebServer::Response& response, bool headOnly);
+    void PumpCsv();
+    void Idle_Timeout();
+    void Close();
+
+    QTcpSocket* m_socket;
+    const WebServer& m_server;
+    QByteArray m_received;
+    QTimer m_idle;
+    CsvStream* m_csv = nullptr;
+    bool m_closing = false;
+    bool m_answeredAny = false;
+    bool m_closed = false;
+};
+
+} // namespace halvik
