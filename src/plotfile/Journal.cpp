@@ -26,6 +26,20 @@ QByteArray JsonString(const QString& text)
 
 } // namespace
 
+const QStringList& JournalEventKinds()
+{
+    using namespace JournalEvent;
+    static const QStringList kinds = [] {
+        QStringList names;
+        for (const char* name : {kStart, kContinue, kResume, kAnchor, kStop, kSilence, kAlarm, kAlarmCleared,
+                                 kAlarmAcknowledged, kSoundSilenced, kCounterLost, kCounterBack, kRecordFailed,
+                                 kRecordOk, kBrokerLost, kBrokerBack, kSettings})
+            names << QString::fromLatin1(name);
+        return names;
+    }();
+    return kinds;
+}
+
 QString JournalPath(const QString& recordingPath)
 {
     return recordingPath + QStringLiteral(".jsonl");
@@ -123,12 +137,9 @@ std::optional<std::int64_t> WrittenTimeOf(QByteArrayView t)
 
 QString EventName(QByteArrayView name)
 {
-    // The common names share one string each: a year's journal holds
+    // The known names share one string each: a year's journal holds
     // thousands of them.
-    static const QString known[] = {QLatin1String(JournalEvent::kStart), QLatin1String(JournalEvent::kContinue),
-                                    QLatin1String(JournalEvent::kResume), QLatin1String(JournalEvent::kAnchor),
-                                    QLatin1String(JournalEvent::kStop), QLatin1String(JournalEvent::kSilence)};
-    for (const QString& k : known) {
+    for (const QString& k : JournalEventKinds()) {
         if (QLatin1String(name.data(), name.size()) == k)
             return k;
     }

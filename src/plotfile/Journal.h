@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -47,6 +48,9 @@ inline constexpr char kBrokerLost[] = "broker_lost";
 inline constexpr char kBrokerBack[] = "broker_back";
 inline constexpr char kSettings[] = "settings";
 } // namespace JournalEvent
+
+// Every kind above, in that order.
+[[nodiscard]] const QStringList& JournalEventKinds();
 
 inline constexpr int kJournalVersion = 1;
 

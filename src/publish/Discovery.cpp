@@ -1,6 +1,7 @@
 #include "Discovery.h"
 
 #include "PublishTopics.h"
+#include "plotfile/Journal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,20 @@ QJsonObject Entity(const QString& prefix, const QString& key, const QString& nam
         {QStringLiteral("availability_topic"), StatusTopic(prefix)},
         {QStringLiteral("payload_available"), QString::fromLatin1(kStatusOnline)},
         {QStringLiteral("payload_not_available"), QString::fromLatin1(kStatusOffline)},
+        {QStringLiteral("device"), Device(prefix)},
+    };
+}
+
+// A device trigger that fires on one kind of event.
+QJsonObject Trigger(const QString& prefix, const QString& event, const QString& subtype)
+{
+    return QJsonObject{
+        {QStringLiteral("automation_type"), QStringLiteral("trigger")},
+        {QStringLiteral("topic"), EventTopic(prefix)},
+        {QStringLiteral("value_template"), QStringLiteral("{{ value_json.event }}")},
+        {QStringLiteral("payload"), event},
+        {QStringLiteral("type"), QStringLiteral("alarm")},
+        {QStringLiteral("subtype"), subtype},
         {QStringLiteral("device"), Device(prefix)},
     };
 }
@@ -72,10 +87,20 @@ std::vector<TopicMessage> DiscoveryMessages(const QString& prefix, const QString
     alarm.insert(QStringLiteral("payload_off"), QStringLiteral("OFF"));
     alarm.insert(QStringLiteral("device_class"), QStringLiteral("safety"));
 
+    QJsonObject events = Entity(prefix, QStringLiteral("events"), QStringLiteral("Events"),
+                                QStringLiteral("{{ {'event_type': value_json.event} | to_json }}"));
+    events.insert(QStringLiteral("state_topic"), EventTopic(prefix));
+    events.insert(QStringLiteral("event_types"), QJsonArray::fromStringList(JournalEventKinds()));
+    events.insert(QStringLiteral("icon"), QStringLiteral("mdi:alarm-light"));
     return {
         Config(QStringLiteral("sensor"), prefix, QStringLiteral("counts"), counts),
         DoseDiscovery(prefix, doseUnit),
         Config(QStringLiteral("binary_sensor"), prefix, QStringLiteral("alarm"), alarm),
+        Config(QStringLiteral("event"), prefix, QStringLiteral("events"), events),
+        Config(QStringLiteral("device_automation"), prefix, QStringLiteral("alarm_raised"),
+               Trigger(prefix, QStringLiteral("alarm"), QStringLiteral("raised"))),
+        Config(QStringLiteral("device_automation"), prefix, QStringLiteral("alarm_cleared"),
+               Trigger(prefix, QStringLiteral("alarm_cleared"), QStringLiteral("cleared"))),
     };
 }
 

@@ -21,6 +21,12 @@ struct TopicMessage {
 //   homeassistant/binary_sensor/<id>/alarm/config   the alarm
 // <id> is DiscoveryId(prefix). The counts entity shows counts per minute, the
 // one figure that compares across the four time modes.
+//
+// Then the events, fed by PREFIX/event: an event entity that takes every
+// kind the journal writes, and two device triggers for automations:
+//   homeassistant/event/<id>/events/config
+//   homeassistant/device_automation/<id>/alarm_raised/config
+//   homeassistant/device_automation/<id>/alarm_cleared/config
 [[nodiscard]] std::vector<TopicMessage> DiscoveryMessages(const QString& prefix, const QString& doseUnit);
 
 // The dose entity alone: sent again whenever the dose unit changes, since

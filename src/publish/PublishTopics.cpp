@@ -16,6 +16,11 @@ QString StatusTopic(const QString& prefix)
     return prefix + QStringLiteral("/status");
 }
 
+QString EventTopic(const QString& prefix)
+{
+    return prefix + QStringLiteral("/event");
+}
+
 QString DiscoveryId(const QString& prefix)
 {
     QString id = QStringLiteral("halvik_") + prefix;

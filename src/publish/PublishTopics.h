@@ -10,6 +10,8 @@ namespace halvik {
 //                   will and on a clean stop
 [[nodiscard]] QString ReadingTopic(const QString& prefix);
 [[nodiscard]] QString StatusTopic(const QString& prefix);
+// Each line of the recording's journal, as it is written.
+[[nodiscard]] QString EventTopic(const QString& prefix);
 
 inline constexpr char kStatusOnline[] = "online";
 inline constexpr char kStatusOffline[] = "offline";

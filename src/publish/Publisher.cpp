@@ -22,6 +22,7 @@ Publisher::Publisher(MqttClient& client, PublisherOptions options, QObject* pare
     , m_options(std::move(options))
     , m_outbox(m_options.outboxCapacity)
     , m_readingTopic(ReadingTopic(m_options.topicPrefix))
+    , m_eventTopic(EventTopic(m_options.topicPrefix))
     , m_advertisedDoseUnit(m_options.doseUnit)
 {
     m_reconnectTimer.setObjectName(QStringLiteral("ReconnectTimer"));
@@ -98,9 +99,24 @@ std::int64_t Publisher::Publish(const PublishedReading& reading)
         }
     }
 
-    const std::size_t dropped = m_outbox.Push(
-        Outbox::Message{m_readingTopic, ReadingPayload(reading, seq), seq, std::nullopt, reading.record});
+    Queue(Outbox::Message{m_readingTopic, ReadingPayload(reading, seq), seq, std::nullopt, reading.record});
     m_lastQueuedRecord = std::max(m_lastQueuedRecord, reading.record);
+    return seq;
+}
+
+std::int64_t Publisher::PublishEvent(const JournalLine& line)
+{
+    const std::int64_t seq = ++m_eventSeq;
+    // The journal's own line, seq first.
+    const QByteArray text = JournalLineText(line);
+    Queue(Outbox::Message{m_eventTopic, "{\"seq\":" + QByteArray::number(seq) + ',' + text.mid(1).chopped(1), seq,
+                          std::nullopt, 0});
+    return seq;
+}
+
+void Publisher::Queue(Outbox::Message message)
+{
+    const std::size_t dropped = m_outbox.Push(std::move(message));
     if (dropped > 0) {
         if (m_droppedInOutage == 0)
             qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: %1 readings wait for the broker, the most kept; "
@@ -113,7 +129,6 @@ std::int64_t Publisher::Publish(const PublishedReading& reading)
 
     Pump();
     ReportWaiting();
-    return seq;
 }
 
 void Publisher::Stop(std::chrono::milliseconds grace)

@@ -2,6 +2,7 @@
 
 #include "publish/MqttClient.h"
 #include "publish/Outbox.h"
+#include "plotfile/Journal.h"
 #include "publish/PublishedReading.h"
 #include "publish/PublisherOptions.h"
 
@@ -58,6 +59,10 @@ public:
     void Start();
     // Queues a reading and returns its seq.
     std::int64_t Publish(const PublishedReading& reading);
+    // Queues a line of the recording's journal on PREFIX/event (QoS 1, not
+    // retained): {"seq": 3, "record": 12, "time": "...", "event": "alarm", ...}
+    // with a seq of its own, counted from 1 in each run. Returns the seq.
+    std::int64_t PublishEvent(const JournalLine& line);
     // A clean stop: gives waiting readings up to `grace` to go out, publishes
     // "offline" and disconnects. Stopped follows. With readings waiting and
     // the broker away, one connection attempt is made at once, whatever the
@@ -115,6 +120,7 @@ private:
     void AnnounceOnline();
     void Pump();
     void FinishStop();
+    void Queue(Outbox::Message message);
     void ReportWaiting();
     [[nodiscard]] QString BrokerText() const;
 
@@ -125,6 +131,8 @@ private:
     QString m_readingTopic;
     State m_state = State::Idle;
     std::int64_t m_seq = 0;
+    std::int64_t m_eventSeq = 0;
+    QString m_eventTopic;
     std::int64_t m_lastQueuedRecord = 0;
     // Stop came while readings waited and no connection was up: the attempt
     // under way (or one made at once) decides, within the grace.

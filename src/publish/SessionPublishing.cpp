@@ -9,6 +9,11 @@ SessionPublishing::SessionPublishing(MonitorSession& session, PublisherOptions o
     , m_publisher(std::make_unique<Publisher>(*m_client, std::move(options)))
 {
     connect(&m_session, &MonitorSession::Ticked, this, &SessionPublishing::Session_Ticked);
+    // Every line of the journal goes out as an event, in the order written.
+    connect(&m_session, &MonitorSession::Noted, this, [this](const JournalLine& line) {
+        if (!m_stopping || line.event == QLatin1String(JournalEvent::kStop))
+            (void)m_publisher->PublishEvent(line);
+    });
     connect(m_publisher.get(), &Publisher::BrokerConnected, this, [this] { SetState(LinkState::Connected); });
     connect(m_publisher.get(), &Publisher::BrokerLost, this,
             [this](const QString& reason) { SetState(LinkState::Lost, reason); });
@@ -52,6 +57,16 @@ void SessionPublishing::SetState(LinkState state, const QString& reason)
     m_reason = reason;
     if (m_state == state && state != LinkState::Lost)
         return;
+    // The journal keeps when the broker went and came back; the first
+    // connection is neither.
+    if (state == LinkState::Lost && m_state == LinkState::Connected)
+        m_session.Note(JournalEvent::kBrokerLost, {{QStringLiteral("reason"), reason}});
+    else if (state == LinkState::Connected && m_wasLost)
+        m_session.Note(JournalEvent::kBrokerBack);
+    if (state == LinkState::Lost && m_state == LinkState::Connected)
+        m_wasLost = true;
+    else if (state == LinkState::Connected)
+        m_wasLost = false;
     m_state = state;
     emit StateChanged(state);
 }

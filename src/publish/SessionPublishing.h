@@ -46,6 +46,8 @@ private:
     LinkState m_state = LinkState::Connecting;
     QString m_reason;
     bool m_stopping = false;
+    // The broker was lost after a connection: its return is an event.
+    bool m_wasLost = false;
 };
 
 } // namespace halvik

@@ -236,6 +236,21 @@ private slots:
             QCOMPARE(reading.value(QStringLiteral("counts")).toDouble(), fields[0].toDouble());
             QCOMPARE(reading.value(QStringLiteral("dose")).toDouble(), fields[1].toDouble());
         }
+        // Each journal line went out on PREFIX/event, numbered from 1, with the
+        // journal's own fields.
+        QStringList journalLines;
+        for (const QByteArray& text : Contents(halvik::JournalPath(output)).split('\n')) {
+            if (halvik::ParseJournalLine(text))
+                journalLines << QString::fromUtf8(text);
+        }
+        const auto events = subscriber.MessagesOn(QStringLiteral("halvik/lab/event"));
+        QCOMPARE(events.size(), journalLines.size());
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            QJsonObject event = QJsonDocument::fromJson(events[i].payload).object();
+            QCOMPARE(event.take(QStringLiteral("seq")).toInteger(), i + 1);
+            QVERIFY(!events[i].retained);
+            QCOMPARE(event, QJsonDocument::fromJson(journalLines[i].toUtf8()).object());
+        }
         // Events are logged, readings are not (no --verbose).
         const QString log = logger.Log();
         QVERIFY2(log.contains(QStringLiteral("port opened")), qPrintable(log));

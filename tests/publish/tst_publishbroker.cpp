@@ -110,7 +110,7 @@ private slots:
         // finds all three.
         Subscriber homeAssistant(broker.Port(), {QStringLiteral("homeassistant/#")});
         QVERIFY(homeAssistant.Start());
-        QTRY_COMPARE_WITH_TIMEOUT(homeAssistant.Messages().size(), qsizetype(3), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(homeAssistant.Messages().size(), qsizetype(6), 20000);
         QSet<QString> topics;
         for (const Subscriber::Message& m : homeAssistant.Messages()) {
             QVERIFY(m.retained);
@@ -118,13 +118,18 @@ private slots:
             QJsonParseError error{};
             const QJsonObject config = QJsonDocument::fromJson(m.payload, &error).object();
             QCOMPARE(error.error, QJsonParseError::NoError);
-            QCOMPARE(config.value(QStringLiteral("state_topic")).toString(), ReadingTopic(prefix));
-            QCOMPARE(config.value(QStringLiteral("availability_topic")).toString(), StatusTopic(prefix));
+            if (m.topic.contains(QStringLiteral("/sensor/")))
+                QCOMPARE(config.value(QStringLiteral("state_topic")).toString(), ReadingTopic(prefix));
+            if (!m.topic.contains(QStringLiteral("device_automation")))
+                QCOMPARE(config.value(QStringLiteral("availability_topic")).toString(), StatusTopic(prefix));
         }
         QCOMPARE(topics, (QSet<QString>{
                              QStringLiteral("homeassistant/sensor/%1/counts/config").arg(id),
                              QStringLiteral("homeassistant/sensor/%1/dose/config").arg(id),
                              QStringLiteral("homeassistant/binary_sensor/%1/alarm/config").arg(id),
+                             QStringLiteral("homeassistant/event/%1/events/config").arg(id),
+                             QStringLiteral("homeassistant/device_automation/%1/alarm_raised/config").arg(id),
+                             QStringLiteral("homeassistant/device_automation/%1/alarm_cleared/config").arg(id),
                          }));
     }
 

@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(connected.size(), 1);
 
         const std::vector<FakeMqttClient::Message>& sent = client.Messages();
-        QCOMPARE(sent.size(), std::size_t(1 + 3 + 5));
+        const std::size_t configs = DiscoveryMessages(kPrefix, QStringLiteral("uSv/hr")).size();
+        QCOMPARE(sent.size(), 1 + configs + 5);
         QCOMPARE(sent[0].topic, kPrefix + QStringLiteral("/status"));
         QCOMPARE(sent[0].payload, QByteArray("online"));
         QVERIFY(sent[0].retain);
@@ -129,7 +130,7 @@ private slots:
             QCOMPARE(sent[1 + i].qos, 1);
         }
         for (std::size_t i = 0; i < 5; ++i) {
-            const FakeMqttClient::Message& m = sent[4 + i];
+            const FakeMqttClient::Message& m = sent[1 + configs + i];
             QCOMPARE(m.topic, kPrefix + QStringLiteral("/reading"));
             QCOMPARE(m.qos, 1);
             QVERIFY(!m.retain);
@@ -380,6 +381,31 @@ private slots:
         QCOMPARE(publisher.DeliveredThrough(), 6);
         AcknowledgeEverything(client, publisher);
         QCOMPARE(publisher.DeliveredThrough(), 9);
+    }
+
+    // A journal line goes out on PREFIX/event with a seq of its own, in the
+    // order of the readings around it.
+    void eventsGoOutInOrderWithTheirOwnSeq()
+    {
+        FakeMqttClient client;
+        Publisher publisher(client, Options());
+        publisher.Start();
+        client.Accept();
+        (void)publisher.Publish(Reading(1));
+        const JournalLine alarm{QStringLiteral("alarm"), 2, 1797148800000,
+                                {{QStringLiteral("kind"), QStringLiteral("CPS")}, {QStringLiteral("value"), 75}}};
+        QCOMPARE(publisher.PublishEvent(alarm), 1);
+        (void)publisher.Publish(Reading(2));
+        QCOMPARE(publisher.PublishEvent({QStringLiteral("alarm_cleared"), 3, 1797148801000, {}}), 2);
+        const std::vector<FakeMqttClient::Message> events = client.MessagesOn(kPrefix + QStringLiteral("/event"));
+        QCOMPARE(events.size(), std::size_t(2));
+        QCOMPARE(events[0].payload, QByteArray(R"({"seq":1,"record":2,"time":"2026-12-13T08:00:00.000Z","event":"alarm",)"
+                                               R"("kind":"CPS","value":75})"));
+        QCOMPARE(events[0].qos, 1);
+        QVERIFY(!events[0].retain);
+        QCOMPARE(QJsonDocument::fromJson(events[1].payload).object().value(QStringLiteral("event")).toString(),
+                 QStringLiteral("alarm_cleared"));
+        QCOMPARE(ReadingSeqs(client), (QList<qint64>{1, 2}));
     }
 
     void destroyedWhileConnectedSaysOffline()

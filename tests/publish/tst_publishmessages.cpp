@@ -1,4 +1,5 @@
 #include "plotfile/PlotFile.h"
+#include "plotfile/Journal.h"
 #include "publish/Discovery.h"
 #include "publish/PublishTopics.h"
 #include "publish/ReadingMessage.h"
@@ -206,8 +207,10 @@ private slots:
         QFETCH(QString, id);
         QCOMPARE(DiscoveryId(prefix), id);
 
-        const std::vector<TopicMessage> configs = DiscoveryMessages(prefix, QStringLiteral("uSv/hr"));
-        QCOMPARE(configs.size(), std::size_t(3));
+        const std::vector<TopicMessage> all = DiscoveryMessages(prefix, QStringLiteral("uSv/hr"));
+        QCOMPARE(all.size(), std::size_t(6));
+        // The three sensors; the events follow (eventDiscovery).
+        const std::vector<TopicMessage> configs(all.begin(), all.begin() + 3);
         const QStringList topics{
             QStringLiteral("homeassistant/sensor/%1/counts/config").arg(id),
             QStringLiteral("homeassistant/sensor/%1/dose/config").arg(id),
@@ -248,6 +251,34 @@ private slots:
         }
         QCOMPARE(uniqueIds.size(), 3);
         QVERIFY(!uniqueIds.contains(QString()));
+    }
+
+    // The events entity takes every kind the journal writes; the two triggers
+    // pick the alarm's raising and clearing out of PREFIX/event.
+    void eventDiscovery()
+    {
+        const QString prefix = QStringLiteral("halvik/garage");
+        const QString id = DiscoveryId(prefix);
+        const std::vector<TopicMessage> all = DiscoveryMessages(prefix, QStringLiteral("uSv/hr"));
+        QCOMPARE(all[3].topic, QStringLiteral("homeassistant/event/%1/events/config").arg(id));
+        const QJsonObject events = QJsonDocument::fromJson(all[3].payload).object();
+        QCOMPARE(events.value(QStringLiteral("state_topic")).toString(), QStringLiteral("halvik/garage/event"));
+        QCOMPARE(events.value(QStringLiteral("event_types")).toArray(), QJsonArray::fromStringList(JournalEventKinds()));
+        QVERIFY(events.value(QStringLiteral("event_types")).toArray().contains(QStringLiteral("alarm_acknowledged")));
+        QCOMPARE(events.value(QStringLiteral("value_template")).toString(),
+                 QStringLiteral("{{ {'event_type': value_json.event} | to_json }}"));
+        const QJsonObject device = events.value(QStringLiteral("device")).toObject();
+        const QStringList triggers{QStringLiteral("alarm_raised"), QStringLiteral("alarm_cleared")};
+        const QStringList payloads{QStringLiteral("alarm"), QStringLiteral("alarm_cleared")};
+        for (int i = 0; i < 2; ++i) {
+            const TopicMessage& trigger = all[std::size_t(4 + i)];
+            QCOMPARE(trigger.topic, QStringLiteral("homeassistant/device_automation/%1/%2/config").arg(id, triggers[i]));
+            const QJsonObject config = QJsonDocument::fromJson(trigger.payload).object();
+            QCOMPARE(config.value(QStringLiteral("automation_type")).toString(), QStringLiteral("trigger"));
+            QCOMPARE(config.value(QStringLiteral("topic")).toString(), QStringLiteral("halvik/garage/event"));
+            QCOMPARE(config.value(QStringLiteral("payload")).toString(), payloads[i]);
+            QCOMPARE(config.value(QStringLiteral("device")).toObject(), device);
+        }
     }
 
     void doseDiscoveryFollowsTheUnit()
