@@ -68,16 +68,25 @@ Outcome OpenRegularFile(const QString& path, QFile& file)
     return Outcome::Done();
 }
 
-// The password from the service manager's credential; empty when there is none.
+// The password from the service manager's credential; empty when there is
+// none. A credential whose first line is empty is none: the unit declares a
+// line feed as the default for a host without a password file.
 Outcome ReadCredential(QString& password)
 {
     const QString directory = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
     if (directory.isEmpty())
         return Outcome::Done();
     const QString path = QDir(directory).filePath(QLatin1String(kPasswordCredential));
-    if (!QFileInfo::exists(path) || QFileInfo(path).size() == 0)
+    if (!QFileInfo::exists(path))
         return Outcome::Done();
-    return ReadPasswordFile(path, password);
+    QFile file;
+    if (const Outcome opened = OpenRegularFile(path, file); opened.Failed())
+        return Outcome::Failure(QStringLiteral("cannot read the credential %1: %2").arg(path, opened.Reason()));
+    QByteArray line = file.readLine(64 * 1024);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    password = QString::fromUtf8(line);
+    return Outcome::Done();
 }
 
 } // namespace

@@ -20,8 +20,8 @@ struct PublishConfig {
 // The environment variable a password may come from instead of a file.
 inline constexpr char kPasswordVariable[] = "HALVIK_MQTT_PASSWORD";
 // The credential a service manager hands over (systemd's LoadCredential=), read
-// from $CREDENTIALS_DIRECTORY when no password file is named. An empty one is
-// no password, so a unit can always declare it.
+// from $CREDENTIALS_DIRECTORY when no password file is named. One with an
+// empty first line is no password, so a unit can always declare it.
 inline constexpr char kPasswordCredential[] = "mqtt-password";
 
 // "halvik/" and this machine's host name (characters a topic level cannot

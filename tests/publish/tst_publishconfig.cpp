@@ -256,6 +256,8 @@ private slots:
             << "from-file" << "";
         QTest::newRow("empty credential: the variable")
             << "mqtt://u@b" << "" << none << QByteArray("from-env") << none << QByteArray("") << "from-env" << "";
+        QTest::newRow("the unit's default credential, a line feed: the variable")
+            << "mqtt://u@b" << "" << none << QByteArray("from-env") << none << QByteArray("\n") << "from-env" << "";
         QTest::newRow("credential without a user stays unused")
             << "mqtt://b" << "" << none << none << none << QByteArray("from-systemd\n") << "" << "";
         QTest::newRow("bad topic") << "mqtt://b" << "a/#" << none << none << none << none << "" << "wildcard";
