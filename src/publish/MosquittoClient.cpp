@@ -2,6 +2,12 @@
 
 #include <mosquitto.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <QDebug>
 #include <QMetaObject>
 
 #include <atomic>
@@ -17,7 +23,12 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <arpa/inet.h>
+#include <netdb.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 #endif
 
 namespace halvik {
@@ -31,6 +42,12 @@ constexpr auto kConnectTimeout = std::chrono::seconds(30);
 // A clean disconnect first waits this long for the broker to acknowledge
 // what was published, then as long again for the DISCONNECT to be written.
 constexpr auto kDisconnectTimeout = std::chrono::seconds(5);
+// A connection the broker closes this soon after accepting it, several times
+// in a row, is most likely thrown off by another client with the same id.
+constexpr auto kQuickLoss = std::chrono::seconds(10);
+constexpr int kQuickLossesForTakenId = 3;
+// How long the second look at a refused certificate may take.
+constexpr int kDiagnosisTimeoutSeconds = 10;
 // How long one pass of the network loop may wait for the socket. Publishing
 // wakes it at once; this only bounds how late a stop request is seen.
 constexpr int kLoopTimeoutMs = 200;
@@ -63,6 +80,7 @@ struct MosquittoLink {
     bool stopRequested = false; // DisconnectFromBroker was called (under mosqMutex)
     std::atomic<bool> stopSeen{false};
     std::atomic<bool> accepted{false}; // the broker accepted the CONNECT
+    Clock::time_point acceptedAt;      // when (connection thread only)
     // Messages handed to libmosquitto and not yet reported published.
     std::atomic<int> unacknowledged{0};
 
@@ -96,6 +114,21 @@ struct MosquittoLink {
             Qt::QueuedConnection);
     }
 
+    // A lost connection, told to the client: `quick` when the broker closed
+    // it soon after accepting it.
+    static void ReportLoss(MosquittoClient& client, const QString& reason, bool quick)
+    {
+        client.m_quickLosses = quick ? client.m_quickLosses + 1 : 0;
+        if (client.m_quickLosses == kQuickLossesForTakenId && !client.m_takenIdSaid) {
+            client.m_takenIdSaid = true;
+            qWarning().noquote() << QStringLiteral("MQTT: the broker closed the connection right after accepting it "
+                                                   "%1 times in a row: another client is most likely using the "
+                                                   "client id %2")
+                                        .arg(QString::number(kQuickLossesForTakenId), client.m_clientId);
+        }
+        emit client.ConnectionLost(reason);
+    }
+
     void RequestStop()
     {
         {
@@ -117,6 +150,7 @@ void OnConnect(mosquitto*, void* data, int rc)
 {
     MosquittoLink& link = LinkOf(data);
     if (rc == 0) {
+        link.acceptedAt = Clock::now();
         link.accepted = true;
         link.Post([](MosquittoClient& client) { emit client.Connected(); });
     } else {
@@ -139,6 +173,85 @@ void OnLog(mosquitto*, void* data, int level, const char* text)
     link.loggedError = Text(text);
 }
 
+// OpenSSL's words for a refused certificate, with what they mean here where
+// they say little: a chain that does not end at a trusted CA.
+QString CertificateErrorText(long result)
+{
+    const QString text = Text(X509_verify_cert_error_string(result));
+    switch (result) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        return QStringLiteral("not signed by a trusted CA (%1)").arg(text);
+    default:
+        return text;
+    }
+}
+
+// The certificate check's own words for why the broker's certificate was
+// refused. libmosquitto reports only "certificate verify failed" and frees
+// the TLS session that knew more, so this makes a second handshake of its own
+// with the same CA and host check, and reads OpenSSL's verify result. Empty
+// when that handshake finds nothing wrong or cannot be made.
+QString CertificateProblem(const MqttConnectOptions& options)
+{
+    QString problem;
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (!context)
+        return problem;
+    const QByteArray ca = options.caFile.toLocal8Bit();
+    const QByteArray host = options.host.toUtf8();
+    const bool loaded = options.caFile.isEmpty() ? SSL_CTX_set_default_verify_paths(context) == 1
+                                                 : SSL_CTX_load_verify_locations(context, ca.constData(), nullptr) == 1;
+    // The handshake goes on past a bad certificate: the result is read after.
+    SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
+    X509_VERIFY_PARAM* parameters = SSL_CTX_get0_param(context);
+    unsigned char address[16];
+    const bool isAddress = inet_pton(AF_INET, host.constData(), address) == 1
+        || inet_pton(AF_INET6, host.constData(), address) == 1;
+    if (isAddress)
+        X509_VERIFY_PARAM_set1_ip_asc(parameters, host.constData());
+    else
+        X509_VERIFY_PARAM_set1_host(parameters, host.constData(), 0);
+
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const QByteArray port = QByteArray::number(options.port);
+    if (loaded && ::getaddrinfo(host.constData(), port.constData(), &hints, &found) == 0) {
+        for (addrinfo* at = found; at && problem.isEmpty(); at = at->ai_next) {
+            const int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
+            if (fd < 0)
+                continue;
+            timeval timeout{kDiagnosisTimeoutSeconds, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+            if (::connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
+                if (SSL* ssl = SSL_new(context)) {
+                    SSL_set_fd(ssl, fd);
+                    if (!isAddress)
+                        SSL_set_tlsext_host_name(ssl, host.constData());
+                    if (SSL_connect(ssl) == 1) {
+                        const long result = SSL_get_verify_result(ssl);
+                        if (result != X509_V_OK)
+                            problem = CertificateErrorText(result);
+                        SSL_shutdown(ssl);
+                    }
+                    SSL_free(ssl);
+                }
+            }
+            ::close(fd);
+        }
+        ::freeaddrinfo(found);
+    }
+    SSL_CTX_free(context);
+    // Nothing of this look stays behind for libmosquitto's next error.
+    ERR_clear_error();
+    return problem;
+}
+
 // Why a connection ended or never began, in words a user can act on.
 QString ReasonOf(MosquittoLink& link, int rc, int error)
 {
@@ -147,9 +260,19 @@ QString ReasonOf(MosquittoLink& link, int rc, int error)
     QString logged = link.LoggedError();
     if (logged.startsWith(QStringLiteral("OpenSSL Error"))) {
         const qsizetype colon = logged.indexOf(QStringLiteral(": "));
-        return QStringLiteral("TLS: ") + (colon >= 0 ? logged.mid(colon + 2) : logged);
+        QString reason = colon >= 0 ? logged.mid(colon + 2) : logged;
+        // OpenSSL's text is "error:0A000086:SSL routines::certificate verify failed".
+        if (reason.endsWith(QStringLiteral("certificate verify failed"))) {
+            reason = QStringLiteral("certificate verify failed");
+            if (const QString problem = CertificateProblem(link.options); !problem.isEmpty())
+                reason += QStringLiteral(": ") + problem;
+        }
+        return QStringLiteral("TLS: ") + reason;
     }
     switch (rc) {
+    case MOSQ_ERR_KEEPALIVE:
+        // libmosquitto has no text of its own for it ("Unknown error.").
+        return QStringLiteral("no answer from the broker within %1 s").arg(link.options.keepAliveSeconds);
     case MOSQ_ERR_EAI:
     case MOSQ_ERR_LOOKUP:
         return QStringLiteral("cannot find the host \"%1\"").arg(link.options.host);
@@ -290,6 +413,7 @@ void RunConnection(const std::shared_ptr<MosquittoLink>& link)
         mosquitto_destroy(mosq);
 
     const bool accepted = link->accepted.exchange(false);
+    const bool quick = accepted && Clock::now() - link->acceptedAt < kQuickLoss;
     bool stopped = false;
     {
         std::lock_guard lock(link->mosqMutex);
@@ -303,7 +427,7 @@ void RunConnection(const std::shared_ptr<MosquittoLink>& link)
     if (stopped)
         link->Post([](MosquittoClient& client) { emit client.Disconnected(); });
     else if (accepted)
-        link->Post([reason](MosquittoClient& client) { emit client.ConnectionLost(reason); });
+        link->Post([reason, quick](MosquittoClient& client) { MosquittoLink::ReportLoss(client, reason, quick); });
     else
         link->Post([reason](MosquittoClient& client) { emit client.ConnectFailed(reason); });
 }
@@ -351,6 +475,11 @@ void MosquittoClient::ConnectToBroker(const MqttConnectOptions& options)
     auto link = std::make_shared<MosquittoLink>();
     link->options = options;
     link->generation = ++m_generation;
+    if (options.clientId != m_clientId) {
+        m_clientId = options.clientId;
+        m_quickLosses = 0;
+        m_takenIdSaid = false;
+    }
     link->owner = this;
     m_link = link;
     try {

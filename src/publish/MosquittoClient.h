@@ -17,6 +17,10 @@ struct MosquittoLink;
 // and the connection's events come back to it as queued calls. Publish only
 // hands the message to libmosquitto, which is safe from another thread.
 //
+// MQTT 3.1.1 gives no reason when the broker drops a client because another
+// connected with its id; connections dropped right after being accepted, a
+// few in a row, are said once in the log as that.
+//
 // Every ConnectToBroker makes a new libmosquitto instance, so nothing of an
 // earlier connection (its unacknowledged messages above all) is sent again
 // behind the caller's back: what to send again is the caller's decision.
@@ -41,6 +45,11 @@ private:
 
     std::shared_ptr<MosquittoLink> m_link;
     std::uint64_t m_generation = 0;
+    // Connections of this client id that the broker closed soon after
+    // accepting them, in a row; said once when they point to a taken id.
+    QString m_clientId;
+    int m_quickLosses = 0;
+    bool m_takenIdSaid = false;
 };
 
 } // namespace halvik

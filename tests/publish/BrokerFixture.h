@@ -112,6 +112,8 @@ public:
     bool allowAnonymous = true;
 
     [[nodiscard]] std::uint16_t Port() const { return m_port; }
+    // The running broker's process (to stop it answering with SIGSTOP); 0 when none.
+    [[nodiscard]] qint64 ProcessId() const { return m_process ? m_process->processId() : 0; }
     [[nodiscard]] QString LogText() const
     {
         QFile file(QDir(m_directory).filePath(QStringLiteral("mosquitto.log")));

@@ -5,9 +5,13 @@
 #include "publish/PublishConfig.h"
 #include "publish/PublishTopics.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <tuple>
 
 using namespace brokertest;
 using namespace halvik;
@@ -92,11 +96,17 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("ca");
         QTest::addColumn<bool>("connects");
+        QTest::addColumn<QString>("why"); // the certificate check's own reason for a refusal
 
-        QTest::newRow("our CA, by address") << "ours" << "127.0.0.1" << "ca" << true;
-        QTest::newRow("our CA, by name") << "ours" << "localhost" << "ca" << true;
-        QTest::newRow("another CA") << "ours" << "127.0.0.1" << "other-ca" << false;
-        QTest::newRow("certificate for another host") << "elsewhere" << "127.0.0.1" << "ca" << false;
+        QTest::newRow("our CA, by address") << "ours" << "127.0.0.1" << "ca" << true << "";
+        QTest::newRow("our CA, by name") << "ours" << "localhost" << "ca" << true << "";
+        QTest::newRow("another CA") << "ours" << "127.0.0.1" << "other-ca" << false
+                                    << "not signed by a trusted CA";
+        QTest::newRow("certificate for another host") << "elsewhere" << "127.0.0.1" << "ca" << false
+                                                      << "IP address mismatch";
+        QTest::newRow("certificate for another host, by name") << "elsewhere" << "localhost" << "ca" << false
+                                                               << "hostname mismatch";
+        QTest::newRow("expired certificate") << "expired" << "127.0.0.1" << "ca" << false << "certificate has expired";
     }
 
     void tls()
@@ -105,6 +115,7 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, ca);
         QFETCH(bool, connects);
+        QFETCH(QString, why);
 
         QTemporaryDir dir;
         Broker broker(dir.path());
@@ -112,7 +123,11 @@ private slots:
         std::uint16_t elsewhere = FreePort();
         while (elsewhere == ours)
             elsewhere = FreePort();
-        broker.extraConfiguration = TlsListener(ours, QStringLiteral("server")) + TlsListener(elsewhere, QStringLiteral("elsewhere"));
+        std::uint16_t expired = FreePort();
+        while (expired == ours || expired == elsewhere)
+            expired = FreePort();
+        broker.extraConfiguration = TlsListener(ours, QStringLiteral("server"))
+            + TlsListener(elsewhere, QStringLiteral("elsewhere")) + TlsListener(expired, QStringLiteral("expired"));
         QVERIFY(broker.Start());
         // The subscriber listens on the plain listener.
         const QString prefix = QStringLiteral("halvik/tls-pc");
@@ -121,7 +136,10 @@ private slots:
 
         // Through the configuration, as the program gets it.
         PublishConfig config;
-        config.url = QStringLiteral("mqtts://%1:%2").arg(host).arg(listener == QStringLiteral("ours") ? ours : elsewhere);
+        const std::uint16_t port = listener == QStringLiteral("ours") ? ours
+                                   : listener == QStringLiteral("elsewhere") ? elsewhere
+                                                                             : expired;
+        config.url = QStringLiteral("mqtts://%1:%2").arg(host, QString::number(port));
         config.topicPrefix = prefix;
         config.caFile = CertificatePath(ca + QStringLiteral(".crt"));
         PublisherOptions options;
@@ -141,10 +159,57 @@ private slots:
             QVERIFY(failed.wait(20000));
             const QString reason = failed.first().at(0).toString();
             QVERIFY2(reason.startsWith(QStringLiteral("TLS: ")), qPrintable(reason));
-            QVERIFY2(reason.contains(QStringLiteral("certificate verify failed")), qPrintable(reason));
+            QVERIFY2(reason.contains(QStringLiteral("certificate verify failed: ") + why), qPrintable(reason));
             QCOMPARE(connected.size(), 0);
             QVERIFY(subscriber.Messages().isEmpty());
         }
+    }
+
+    // Why a connection ended, when the broker gave no reason of its own.
+    void aSilentBrokerIsNamed()
+    {
+        QTemporaryDir dir;
+        Broker broker(dir.path());
+        QVERIFY(broker.Start());
+        PublisherOptions options = PlainOptions(broker.Port(), QStringLiteral("halvik/silent"));
+        options.keepAliveSeconds = 5;
+        Station station(options);
+        QSignalSpy connected(&station.publisher, &Publisher::BrokerConnected);
+        QSignalSpy lost(&station.publisher, &Publisher::BrokerLost);
+        station.publisher.Start();
+        QVERIFY(connected.wait(20000));
+        // The broker keeps the connection open and answers nothing.
+        const pid_t pid = pid_t(broker.ProcessId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        QVERIFY(lost.wait(60000));
+        QCOMPARE(lost.first().at(0).toString(), QStringLiteral("no answer from the broker within 5 s"));
+    }
+
+    // Two monitors with one client id throw each other off the broker; the
+    // log says so once instead of reconnecting in silence.
+    void aClientIdInUseIsSaidOnce()
+    {
+        QTemporaryDir dir;
+        Broker broker(dir.path());
+        QVERIFY(broker.Start());
+        LogCapture log;
+        const PublisherOptions options = PlainOptions(broker.Port(), QStringLiteral("halvik/twin"));
+        Station first(options);
+        Station second(options);
+        QSignalSpy firstLost(&first.publisher, &Publisher::BrokerLost);
+        QSignalSpy secondLost(&second.publisher, &Publisher::BrokerLost);
+        first.publisher.Start();
+        second.publisher.Start();
+        const QString clientId = ClientIdFor(options.topicPrefix);
+        // Each monitor says it once.
+        QTRY_COMPARE_WITH_TIMEOUT(LogCapture::Warnings(clientId).size(), qsizetype(2), 90000);
+        QVERIFY2(LogCapture::Warnings(clientId).constFirst().text.contains(QStringLiteral("client id")),
+                 qPrintable(LogCapture::Warnings(clientId).constFirst().text));
+        // More of the same says nothing new.
+        const qsizetype losses = firstLost.size() + secondLost.size();
+        QTRY_VERIFY_WITH_TIMEOUT(firstLost.size() + secondLost.size() >= losses + 4, 90000);
+        QCOMPARE(LogCapture::Warnings(clientId).size(), qsizetype(2));
     }
 
     void unknownHostIsReported()
@@ -180,8 +245,8 @@ private:
         QVERIFY2(ok, qPrintable(arguments.join(u' ') + u'\n' + QString::fromUtf8(output)));
     }
 
-    // Two CAs, and two server certificates signed by the first: one for
-    // 127.0.0.1 and localhost, one for another host.
+    // Two CAs, and three server certificates signed by the first: one for
+    // 127.0.0.1 and localhost, one for another host, one expired.
     void MakeCertificates()
     {
         const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
@@ -194,11 +259,13 @@ private:
                                   QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
                                   QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
         }
-        const QList<std::pair<QString, QString>> servers{
-            {QStringLiteral("server"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")},
-            {QStringLiteral("elsewhere"), QStringLiteral("subjectAltName=DNS:broker.elsewhere.example")},
+        // The expired one ended a day before it began.
+        const QList<std::tuple<QString, QString, QString>> servers{
+            {QStringLiteral("server"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"), QStringLiteral("2")},
+            {QStringLiteral("elsewhere"), QStringLiteral("subjectAltName=DNS:broker.elsewhere.example"), QStringLiteral("2")},
+            {QStringLiteral("expired"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"), QStringLiteral("-1")},
         };
-        for (const auto& [name, names] : servers) {
+        for (const auto& [name, names, days] : servers) {
             QVERIFY(WriteFile(CertificatePath(name + QStringLiteral(".ext")),
                               names.toLatin1() + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"));
             OpenSsl(QStringList{QStringLiteral("req"), QStringLiteral("-new")} + ecKey
@@ -207,7 +274,7 @@ private:
                                   QStringLiteral("/CN=%1").arg(name)});
             OpenSsl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + QStringLiteral(".csr"),
                      QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                     QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                     QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), days,
                      QStringLiteral("-extfile"), name + QStringLiteral(".ext"), QStringLiteral("-out"),
                      name + QStringLiteral(".crt")});
         }
