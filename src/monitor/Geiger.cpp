@@ -12,10 +12,12 @@
 #include "widgets/WindowKit.h"
 #include "widgets/modGUIFix.h"
 #include "settings/SettingsFile.h"
+#include "settings/UserSettings.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -135,6 +137,10 @@ void Geiger::BuildControls()
     pctAlarm->setAccessibleName(QStringLiteral("Alarm: Peak Value Reached"));
     HideFromAccessibility(pctAlarmLED);
     HideFromAccessibility(lblAlarm);
+    // Only a latched alarm waits for a person; Alt+K from anywhere.
+    cmdAcknowledge = MakeButton(pctAlarm, "cmdAcknowledge", QStringLiteral("Acknowledge"), {0, 4, 92, 26});
+    cmdAcknowledge->SetShortcutLetter(u'K');
+    cmdAcknowledge->hide();
     pctAlarm->hide();
 
     lblNotice = new NoticeStrip(this);
@@ -328,6 +334,7 @@ void Geiger::ConnectControls()
     connect(cmdPrintChart, &HoverButton::Pressed, this, &Geiger::cmdPrintChart_Click);
     connect(cmdSettings, &HoverButton::Pressed, this, &Geiger::cmdSettings_Click);
     connect(cmdAbout, &HoverButton::Pressed, this, &Geiger::cmdAbout_Click);
+    connect(cmdAcknowledge, &HoverButton::Pressed, this, &Geiger::cmdAcknowledge_Click);
     connect(cmdEnd, &HoverButton::Pressed, this, &Geiger::cmdEnd_Click);
     InstallChartMenu(m_platform, *MSChart, this);
 }
@@ -519,6 +526,8 @@ void Geiger::ShowChanges(int changes)
         UpdateDoseScale();
     if (changes & MonitorSession::FileNameChanged)
         SetCaption();
+    if (changes & (MonitorSession::AlarmChanged | MonitorSession::SettingsChanged))
+        ShowAlarm();
 }
 
 void Geiger::ShowCounters()
@@ -537,6 +546,37 @@ void Geiger::ShowPoint(int row)
 
 void Geiger::ShowAlarm()
 {
+    // A latched alarm says when it was raised and its peak, and waits for
+    // the acknowledgement; otherwise the panel is as it always was.
+    const bool latched = m_session.AlarmLatch() && m_session.AlarmLit();
+    QString text = QStringLiteral("Peak Value Reached");
+    if (latched) {
+        const double peak = m_session.AlarmPeak();
+        const QString unit = m_session.AlarmKindName() == u"CPS" ? QStringLiteral("CPS") : m_session.DoseCaption();
+        text += QStringLiteral(" \u2014 %1, peak %2 %3")
+                    .arg(QDateTime::fromMSecsSinceEpoch(m_session.AlarmRaisedMs()).toString(QStringLiteral("HH:mm:ss")),
+                         NumberText(peak, 3), unit);
+    }
+    const bool waiting = latched && !m_session.AlarmAcknowledged();
+    if (lblAlarm->text() != text || cmdAcknowledge->isVisible() != waiting) {
+        lblAlarm->setText(text);
+        // Latched, the words take two lines (they break after the dash), so
+        // that the panel with its button still fits the smallest chart.
+        lblAlarm->setWordWrap(latched);
+        const int lines = latched ? 2 : 1;
+        const int labelWidth = latched ? 176 : 152;
+        const int labelHeight = lines * lblAlarm->fontMetrics().lineSpacing() + 6;
+        lblAlarm->setGeometry(34, 5, labelWidth, std::max(24, labelHeight));
+        const int height = lblAlarm->geometry().bottom() + 6;
+        pctAlarmLED->move(5, (height - pctAlarmLED->height()) / 2);
+        cmdAcknowledge->setVisible(waiting);
+        cmdAcknowledge->move(lblAlarm->geometry().right() + 6, (height - cmdAcknowledge->height()) / 2);
+        const int width = waiting ? cmdAcknowledge->geometry().right() + 6 : lblAlarm->geometry().right() + 4;
+        pctAlarm->resize(std::max(190, width), latched ? height : 34);
+        pctAlarm->setAccessibleName(QStringLiteral("Alarm: ") + text
+                                    + (latched && !waiting ? QStringLiteral(", acknowledged") : QString()));
+        PlaceAlarm();
+    }
     if (m_session.AlarmLit() == !pctAlarm->isHidden())
         return;
     pctAlarm->setVisible(m_session.AlarmLit());
@@ -574,8 +614,14 @@ void Geiger::SetDoseScale(DoseScaleEvent event)
 
 // -------------------------------------------------------------- settings
 
+void Geiger::cmdAcknowledge_Click()
+{
+    m_session.AcknowledgeAlarm();
+}
+
 void Geiger::LoadSettings()
 {
+    m_session.SetAlarmLatch(UserSettings().AlarmLatch());
     const SettingsLoad load = m_settings.Load();
     m_session.ApplySettings(load.settings);
     if (!load.Complete())

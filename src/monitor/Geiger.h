@@ -80,6 +80,7 @@ public:
     void cmdViewer_Click();
     void cmdSettings_Click();
     void cmdAbout_Click();
+    void cmdAcknowledge_Click();
     void cmdEnd_Click();
     void RescaleDoseAxis();
 
@@ -152,6 +153,7 @@ public:
     QFrame* pctAlarm = nullptr;
     QLabel* pctAlarmLED = nullptr;
     QLabel* lblAlarm = nullptr;
+    HoverButton* cmdAcknowledge = nullptr;
     NoticeStrip* lblNotice = nullptr;
     QFrame* pctCPS = nullptr;
     QLineEdit* txtCPS = nullptr;

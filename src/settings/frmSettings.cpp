@@ -5,6 +5,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsValues.h"
+#include "settings/UserSettings.h"
 #include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/HoverButton.h"
@@ -12,6 +13,7 @@
 #include "widgets/modGUIFix.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
@@ -68,7 +70,7 @@ frmSettings::frmSettings(Platform& platform, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
     ConnectControls();
-    setFixedSize(560, 252);
+    setFixedSize(560, 280);
     if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     modGUIFix::ApplyBackgroundImages(this);
@@ -140,6 +142,13 @@ void frmSettings::BuildControls()
     grpAlarmUnit->addButton(optmRh);
     cmdAlarmOnOff = MakeButton(Picture2, "cmdAlarmOnOff", kTurnOn, {12, 96, 160, 24});
 
+    // The user's own preference, under the buttons so that nothing above moves;
+    // kept in the user's configuration, not in Halvik.INI.
+    chkLatch = new QCheckBox(QStringLiteral("Keep the alarm until acknowledged"), this);
+    chkLatch->setObjectName(QStringLiteral("chkLatch"));
+    chkLatch->setGeometry(280, 248, 272, 24);
+    chkLatch->setShortcut(QKeySequence(QStringLiteral("Alt+K")));
+
     cmdDefaults = MakeButton(this, "cmdDefaults", QStringLiteral("Defaults"), {110, 214, 100, 28});
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("Save"), {230, 214, 100, 28});
     cmdClose = MakeButton(this, "cmdClose", QStringLiteral("Close"), {350, 214, 100, 28});
@@ -163,7 +172,7 @@ void frmSettings::BuildControls()
         modGUIFix::SetBackgroundPicture(panel, PanelBackground());
 
     SetTabOrder({txtChartTitle, cmdChartColor, cmdPlotColor, cmdGridColor, optStandardUS, optSI, txtAlarm, optCPS,
-                 optmRh, cmdAlarmOnOff, cmdDefaults, cmdSave, cmdClose});
+                 optmRh, cmdAlarmOnOff, chkLatch, cmdDefaults, cmdSave, cmdClose});
 }
 
 void frmSettings::ConnectControls()
@@ -270,6 +279,7 @@ void frmSettings::ReadSettings()
     // black on black) would make a first Save ring the alarm at every reading.
     const SettingsLoad load = SettingsStore(SettingsFilePath(m_platform.ProgramDirectory())).Read(SettingsRead::Dialog);
     ShowSettings(load.settings, load.thresholdText);
+    chkLatch->setChecked(UserSettings().AlarmLatch());
 }
 
 void frmSettings::ShowSettings(const Settings& settings, const QString& threshold)
@@ -287,6 +297,7 @@ void frmSettings::ShowSettings(const Settings& settings, const QString& threshol
 void frmSettings::cmdDefaults_Click()
 {
     ShowSettings(kDefaultSettings, SettingsRecord::Defaults().alarmThreshold);
+    chkLatch->setChecked(false);
 }
 
 void frmSettings::cmdSave_Click()
@@ -309,6 +320,7 @@ void frmSettings::cmdSave_Click()
                                QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
+    UserSettings().SetAlarmLatch(chkLatch->isChecked());
     m_platform.ShowMessage(this, QStringLiteral("Settings saved."), QStringLiteral("Success"), MessageButtons::Ok,
                            MessageIcon::Information);
     emit Saved();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class QButtonGroup;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,7 @@ private:
     QRadioButton* optmRh = nullptr;
     QLabel* lblmRh = nullptr;
     HoverButton* cmdAlarmOnOff = nullptr;
+    QCheckBox* chkLatch = nullptr;
     QButtonGroup* grpAlarmUnit = nullptr;
 
     HoverButton* cmdDefaults = nullptr;

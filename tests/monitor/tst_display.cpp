@@ -3,6 +3,8 @@
 
 #include "GeigerFixture.h"
 
+#include <QDateTime>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -150,6 +152,53 @@ private slots:
         // So does turning the alarm off in the settings.
         f.Set([](Settings& s) { s.alarmOn = false; });
         QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
+    }
+
+    // Latched, the panel says when the alarm was raised and its peak, and an
+    // Acknowledge button (Alt+K) waits beside it; the panel goes once it was
+    // acknowledged and the value is below the threshold.
+    void aLatchedAlarmWaitsForItsAcknowledgement()
+    {
+        GeigerFixture f;
+        f.s().SetAlarmLatch(true);
+        f.SetAlarm(QStringLiteral("CPS"), 50);
+        f.Start();
+        f.Tick(60);
+        f.Tick(75);
+        f.Tick(10);
+        QVERIFY(f.w().pctAlarm->isVisibleTo(&f.w()));
+        const QString raised =
+            QDateTime::fromMSecsSinceEpoch(f.s().AlarmRaisedMs()).toString(QStringLiteral("HH:mm:ss"));
+        QCOMPARE(f.w().lblAlarm->text(), QStringLiteral("Peak Value Reached \u2014 %1, peak 75 CPS").arg(raised));
+        QVERIFY(f.w().cmdAcknowledge->isVisibleTo(&f.w()));
+        QVERIFY(f.w().pctAlarm->accessibleName().startsWith(QStringLiteral("Alarm: Peak Value Reached \u2014 ")));
+        // Every word of the panel and its button inside the chart.
+        QVERIFY(f.w().MSChart->geometry().contains(f.w().pctAlarm->geometry()));
+        QVERIFY(f.w().pctAlarm->rect().contains(f.w().cmdAcknowledge->geometry()));
+        QVERIFY(f.w().pctAlarm->rect().contains(f.w().lblAlarm->geometry()));
+
+        f.w().show();
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QTest::keyClick(&f.w(), Qt::Key_K, Qt::AltModifier);
+        QTRY_VERIFY(f.s().AlarmAcknowledged());
+        QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
+        // A new crossing raises it again, waiting for its own acknowledgement.
+        f.Tick(55);
+        QVERIFY(f.w().pctAlarm->isVisibleTo(&f.w()));
+        QVERIFY(f.w().cmdAcknowledge->isVisibleTo(&f.w()));
+    }
+
+    // Without the latch the panel is what it always was.
+    void theUnlatchedPanelIsAsBefore()
+    {
+        GeigerFixture f;
+        f.SetAlarm(QStringLiteral("CPS"), 50);
+        f.Start();
+        f.Tick(60);
+        QCOMPARE(f.w().lblAlarm->text(), QStringLiteral("Peak Value Reached"));
+        QVERIFY(!f.w().cmdAcknowledge->isVisibleTo(&f.w()));
+        QCOMPARE(f.w().pctAlarm->size(), QSize(190, 34));
     }
 
     void theBrokerLinkIsShownBesideTheStatusLamp()

@@ -1,4 +1,5 @@
 #include "settings/SettingsFile.h"
+#include "settings/UserSettings.h"
 #include "settings/frmSettings.h"
 #include "platform/fakes/FakePlatform.h"
 #include "widgets/HoverButton.h"
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QCheckBox>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <unistd.h>
@@ -469,6 +472,42 @@ private slots:
         QCOMPARE(reopened.takeFirst(), QStringLiteral("West lab, room 3"));
         saved.removeFirst();
         QCOMPARE(reopened, saved);
+    }
+
+    // "Keep the alarm until acknowledged" is the user's, kept in the user's
+    // configuration: Halvik.INI is written exactly as without it.
+    void theLatchIsKeptInTheUsersConfiguration()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString organization = QCoreApplication::organizationName();
+        QCoreApplication::setOrganizationName(QStringLiteral("HalvikTest"));
+        UserSettings().SetAlarmLatch(false);
+        {
+            frmSettings& w = Open();
+            auto* latch = w.findChild<QCheckBox*>(QStringLiteral("chkLatch"));
+            QVERIFY(latch);
+            QVERIFY(!latch->isChecked());
+            QCOMPARE(latch->text(), QStringLiteral("Keep the alarm until acknowledged"));
+            // Under the buttons: nothing that was there moved.
+            QCOMPARE(Button("cmdClose")->geometry(), QRect(350, 214, 100, 28));
+            QVERIFY(latch->geometry().top() >= Button("cmdClose")->geometry().bottom());
+            QVERIFY(w.rect().contains(latch->geometry()));
+            QTest::mouseClick(latch, Qt::LeftButton, {}, QPoint(8, latch->height() / 2));
+            QVERIFY(latch->isChecked());
+            const QByteArray before = SettingsBytes();
+            Button("cmdDefaults")->click();
+            QVERIFY(!latch->isChecked());
+            latch->setChecked(true);
+            Button("cmdSave")->click();
+            QVERIFY(!SettingsBytes().contains("ackn"));
+            QVERIFY(SettingsBytes() != before || before.isEmpty());
+        }
+        QVERIFY(UserSettings().AlarmLatch());
+        frmSettings& again = Open();
+        QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("chkLatch"))->isChecked());
+        UserSettings().SetAlarmLatch(false);
+        QCoreApplication::setOrganizationName(organization);
+        QStandardPaths::setTestModeEnabled(false);
     }
 
     // A threshold with blanks (a hand-edited file) shows trimmed and saves trimmed.
