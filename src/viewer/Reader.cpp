@@ -10,6 +10,7 @@
 #include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/ChartMenu.h"
+#include "widgets/EventsWindow.h"
 #include "widgets/HoverButton.h"
 #include "widgets/NoticeStrip.h"
 #include "widgets/PlotFileDialog.h"
@@ -245,6 +246,14 @@ void Reader::BuildControls()
     mnuGoToTime->setShortcutContext(Qt::WindowShortcut);
     mnuGoToTime->setEnabled(false);
     addAction(mnuGoToTime);
+    // Offered, and Alt+N answered, for a recording with a journal.
+    mnuEvents = new QAction(QStringLiteral("E&vents…"), this);
+    mnuEvents->setObjectName(QStringLiteral("mnuEvents"));
+    mnuEvents->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    mnuEvents->setShortcutContext(Qt::WindowShortcut);
+    mnuEvents->setEnabled(false);
+    addAction(mnuEvents);
+    mnuChart->SetSaveFolder([this] { return SaveFolder(); });
 }
 
 void Reader::BuildStatisticsControls()
@@ -304,7 +313,13 @@ void Reader::PlaceControls()
     pctStatistics->setGeometry(kGap, strip, width, pctStatistics->height());
     for (QPlainTextEdit* box : {txtPageStatistics, txtRecordingStatistics})
         box->resize(pctStatistics->width() - box->x() - 8, box->height());
-    pctControls->move(kGap, middleRow);
+    // The paging row takes the width the File panel leaves: the slider
+    // grows, the total keeps to the right end.
+    const int controlsWidth = room.width() - 3 * kGap - pctGraph->width();
+    pctControls->setGeometry(kGap, middleRow, controlsWidth, pctControls->height());
+    const int totalX = controlsWidth - 8 - txtTotalPoints->width();
+    txtTotalPoints->move(totalX, txtTotalPoints->y());
+    Slider->resize(totalX - 6 - Slider->x(), Slider->height());
     pctGraph->move(room.width() - kGap - pctGraph->width(), middleRow);
     pctScale->move(kGap, bottomRow);
     pctGraphType->move(room.width() - kGap - pctGraphType->width(), bottomRow);
@@ -355,8 +370,10 @@ void Reader::ConnectControls()
     connect(mnuChart, &ChartMenu::AboutToShow, this, [this] {
         mnuExportCsv->setEnabled(!m_loading && !m_exporting);
         mnuGoToTime->setEnabled(!m_loading && !m_exporting && m_data.Times().Known());
+        mnuEvents->setEnabled(!m_loading && !m_exporting && !m_data.Times().Lines().empty());
     });
     connect(mnuGoToTime, &QAction::triggered, this, &Reader::mnuGoToTime_Click);
+    connect(mnuEvents, &QAction::triggered, this, &Reader::mnuEvents_Click);
     connect(cmdGoTo, &HoverButton::Pressed, this, &Reader::cmdGoTo_Click);
     connect(cmdCancelGoTo, &HoverButton::Pressed, this, &Reader::cmdCancelGoTo_Click);
     connect(Chart, &halvik::Chart::DataChanged, this, &Reader::FollowCountAxis);
@@ -654,6 +671,10 @@ void Reader::DrawPage()
     const PageTimes times = PageTimesOf(m_data, m_clock);
     ShowPageStatistics(times.text);
     Chart->SetGapMarks(QVector<int>(times.gapAfterRows.begin(), times.gapAfterRows.end()));
+    QVector<ChartData::RowSpan> alarms;
+    for (const RowRun& run : times.alarmRows)
+        alarms.append({run.first, run.last});
+    Chart->SetShadedSpans(std::move(alarms));
     Chart->SetPointDescriptions(QStringList(times.pointTexts.begin(), times.pointTexts.end()));
     const std::optional<ViewerData::Page> page = m_data.PageAt(m_data.Position());
     if (!page)
@@ -830,6 +851,60 @@ void Reader::ShowTimesOfRecording()
     mnuGoToTime->setEnabled(known);
     SetStatisticsLines(known ? kStatisticsLines + 1 : kStatisticsLines);
     CloseGoTo();
+    const bool journal = !m_data.Times().Lines().empty();
+    mnuChart->ShowCommand(mnuEvents, journal);
+    mnuEvents->setEnabled(journal);
+    FillEvents();
+}
+
+EventsWindow* Reader::mnuEvents_Click()
+{
+    if (m_loading || m_exporting)
+        return m_events;
+    const bool made = !m_events || !m_events->isVisible();
+    EventsWindow* events = ShowOrRaise(m_events, [this] {
+        auto* window = new EventsWindow(this);
+        window->KeepPlaceIn(WindowPlace::OfApplication(QStringLiteral("ViewerEvents")));
+        window->SetClock(m_clock);
+        connect(window, &EventsWindow::Activated, this, &Reader::ShowEvent);
+        return window;
+    });
+    if (made)
+        FillEvents();
+    return events;
+}
+
+void Reader::FillEvents()
+{
+    if (!m_events)
+        return;
+    m_events->SetRecordingName(m_data.NumPoints() > 0 || m_data.Times().Known() ? QFileInfo(m_data.DataFile()).fileName()
+                                                                                : QString());
+    m_events->SetLines(m_data.Times().Lines());
+}
+
+void Reader::ShowEvent(const JournalLine& line)
+{
+    if (m_loading || m_exporting || m_data.Total() <= 0)
+        return;
+    const std::int32_t perEntry = RecordsPerEntry(ViewerData::RowOf(m_data.ScaleMode()).series);
+    // The records after the last whole minute or hour are in no entry: the
+    // last entry is the nearest.
+    const auto entry = std::int32_t(std::clamp<std::int64_t>(EventsModel::RecordOf(line) / perEntry, 0, m_data.Total() - 1));
+    if (m_data.ShowEntry(entry))
+        FollowPosition();
+    // Framed on the chart when it has the focus, the chart takes it there.
+    if (Chart->focusPolicy() != Qt::NoFocus)
+        Chart->SetFocusedPoint(entry - m_data.Position() + 1);
+}
+
+QString Reader::SaveFolder() const
+{
+    const QString file = m_data.DataFile();
+    const QString working = QDir(m_platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx"));
+    if (file.isEmpty() || QFileInfo(file).absoluteFilePath() == QFileInfo(working).absoluteFilePath())
+        return DocumentsFolder();
+    return QFileInfo(file).absolutePath();
 }
 
 void Reader::SetStatisticsLines(int lines)
@@ -934,10 +1009,11 @@ void Reader::mnuExportCsv_Click()
     SaveFileRequest request;
     request.title = QStringLiteral("Export as CSV");
     request.filter = FileDialogFilter(QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*"));
-    // Beside the recording, under its name, the first time.
+    // Beside the recording (the working one's in the documents folder),
+    // under its name, the first time.
     const QFileInfo recording(m_data.DataFile());
     request.initialFileName = !m_lastCsv.isEmpty() ? m_lastCsv
-                                                   : recording.dir().filePath(recording.completeBaseName() + ".csv");
+                                                   : QDir(SaveFolder()).filePath(recording.completeBaseName() + ".csv");
     request.confirmOverwrite = true;
     request.defaultSuffix = QStringLiteral("csv");
     std::optional<QString> chosen = m_platform.GetSaveFileName(this, request);

@@ -27,6 +27,7 @@ class QTimer;
 namespace halvik {
 
 class ChartMenu;
+class EventsWindow;
 class HoverButton;
 class NavigationButton;
 class NoticeStrip;
@@ -97,6 +98,15 @@ public:
     void mnuGoToTime_Click();
     void cmdGoTo_Click();
     void cmdCancelGoTo_Click();
+    // Events (Alt+N, or the chart's menu): the loaded recording's events in
+    // a window of their own, one for the viewer, which follows each load;
+    // Enter or a double click on one pages the chart to the entry that holds
+    // its record, at the scale in force.
+    EventsWindow* mnuEvents_Click();
+    void ShowEvent(const JournalLine& line);
+    // The folder the save dialogs start in: the recording's, or the user's
+    // documents folder for the working recording.
+    [[nodiscard]] QString SaveFolder() const;
     // The unit system the dose rates are given in, read from the settings
     // file when the window opens.
     [[nodiscard]] const QString& UnitSystem() const { return m_unitSystem; }
@@ -155,6 +165,8 @@ private:
     QString m_lastCsv;               // the CSV file chosen last, offered again
     ClockZone m_clock;               // the machine's local time
     QPointer<QWidget> m_focusBeforeGoTo;
+    QPointer<EventsWindow> m_events;
+    void FillEvents();
 
 public:
     // Controls, named as the window names them.
@@ -212,6 +224,7 @@ public:
     HoverButton* cmdCancelExport = nullptr;
     // Over the chart while a time to go to is asked for.
     QAction* mnuGoToTime = nullptr;
+    QAction* mnuEvents = nullptr;
     QFrame* pctGoTo = nullptr;
     QLabel* lblGoTo = nullptr;
     QDateTimeEdit* dtGoTo = nullptr;

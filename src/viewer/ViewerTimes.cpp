@@ -68,7 +68,78 @@ QString JoinTimes(const QString& span, std::span<const Timeline::Gap> gaps)
     return gapsText.isEmpty() ? span : span + QStringLiteral(", ") + gapsText;
 }
 
+constexpr std::int64_t kTickMs = 1000;
+
+// The tick nearest to a line's time on the records' own clock: the lines'
+// times come from the same clock as the records', read a few milliseconds
+// later, and the records' may lie up to half a period off it until the
+// journal anchors again.
+std::optional<std::int64_t> TickOf(const Timeline& times, std::int64_t timeMs)
+{
+    const std::optional<std::int64_t> record = times.RecordAt(timeMs);
+    const std::optional<std::int64_t> start = record ? times.StartOf(*record) : std::nullopt;
+    if (!start)
+        return std::nullopt;
+    const std::int64_t offset = timeMs - *start;
+    const std::int64_t ticks = (offset >= 0 ? offset + kTickMs / 2 : offset - kTickMs / 2) / kTickMs;
+    return *start + ticks * kTickMs;
+}
+
+// The record whose period took the reading of the tick at `tickMs` (a
+// period's readings come at the ticks after its start, up to its end),
+// held to the records `lowest`..`highest` that the line's record allows.
+std::optional<std::int64_t> ReadingRecord(const Timeline& times, std::int64_t tickMs, std::int64_t lowest,
+                                          std::int64_t highest)
+{
+    const std::optional<std::int64_t> found = times.RecordAt(tickMs - 1);
+    if (!found)
+        return std::nullopt;
+    return std::clamp(*found, lowest, highest);
+}
+
 } // namespace
+
+std::vector<RecordRun> AlarmRuns(const Timeline& times)
+{
+    std::vector<RecordRun> runs;
+    if (!times.Known() || times.RecordCount() == 0)
+        return runs;
+    const std::int64_t lastRecord = times.RecordCount() - 1;
+    std::optional<std::int64_t> raisedAt; // the first record of the alarm lit now
+    const auto close = [&](std::int64_t last) {
+        last = std::min(last, lastRecord);
+        if (raisedAt && *raisedAt <= last)
+            runs.push_back({*raisedAt, last});
+        raisedAt.reset();
+    };
+    for (const JournalLine& line : times.Lines()) {
+        const bool raised = line.event == QLatin1String(JournalEvent::kAlarm);
+        const bool cleared = line.event == QLatin1String(JournalEvent::kAlarmCleared);
+        if (!raised && !cleared)
+            continue;
+        const std::optional<std::int64_t> tick = TickOf(times, line.timeMs);
+        if (!tick)
+            continue;
+        if (raised) {
+            // A second alarm before a clearing (a run that ended without
+            // one) goes on with the first.
+            // The line names the next record to be written: the reading
+            // that raised it is of the record just written or of the one
+            // being filled (from 0: record - 2 or record - 1).
+            if (!raisedAt)
+                raisedAt = std::max<std::int64_t>(
+                    ReadingRecord(times, *tick, line.record - 2, line.record - 1).value_or(0), 0);
+            continue;
+        }
+        // The reading that cleared it was taken at this tick: the last lit
+        // one a tick before.
+        if (raisedAt)
+            close(ReadingRecord(times, *tick - kTickMs, line.record - 3, line.record - 1).value_or(-1));
+    }
+    if (raisedAt)
+        close(lastRecord);
+    return runs;
+}
 
 QDateTime ClockZone::At(std::int64_t utcMs) const
 {
@@ -148,6 +219,14 @@ PageTimes PageTimesOf(const ViewerData& data, const ClockZone& clock)
     for (const Timeline::Gap& gap : gaps)
         result.gapAfterRows.push_back(int((gap.beforeRecord - 1) / perEntry - first + 1));
     result.text = JoinTimes(SpanText(*firstKnown, *lastKnown, clock), gaps);
+
+    const std::int64_t lastEntry = first + count - 1;
+    for (const RecordRun& run : AlarmRuns(times)) {
+        const std::int64_t from = std::max(run.first / perEntry, first);
+        const std::int64_t to = std::min(run.last / perEntry, lastEntry);
+        if (from <= to)
+            result.alarmRows.push_back({int(from - first + 1), int(to - first + 1)});
+    }
     return result;
 }
 

@@ -38,6 +38,27 @@ struct ClockZone {
 // the first record behind it; nullopt when that time is unknown.
 [[nodiscard]] std::optional<std::int64_t> EntryStartMs(const ViewerData& data, std::int64_t entry);
 
+// Records i..last (from 0, both counted) of the recording.
+struct RecordRun {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    friend bool operator==(const RecordRun&, const RecordRun&) = default;
+};
+
+// The records during which an alarm was lit, one run per alarm, from its
+// `alarm` line to the next `alarm_cleared` (or the end of the recording): a
+// record is in the run when a reading of its period was taken while the
+// alarm was lit, the one that raised it included and the one that cleared
+// it not. Empty while no time is known.
+[[nodiscard]] std::vector<RecordRun> AlarmRuns(const Timeline& times);
+
+// Rows (from 1) of a page.
+struct RowRun {
+    int first = 0;
+    int last = 0;
+    friend bool operator==(const RowRun&, const RowRun&) = default;
+};
+
 // What the page on show says of time.
 struct PageTimes {
     // Its span and its gaps in words, "" when no time on it is known.
@@ -49,6 +70,9 @@ struct PageTimes {
     // What each row's point stands for, "" where its time is unknown:
     // "13 Dec 2026 08:40:02 (UTC+01:00): 37 counts per second".
     std::vector<QString> pointTexts;
+    // The rows of entries that hold a record of an alarm's run, a run per
+    // alarm on the page.
+    std::vector<RowRun> alarmRows;
 };
 [[nodiscard]] PageTimes PageTimesOf(const ViewerData& data, const ClockZone& clock);
 

@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QSvgGenerator>
 
 
@@ -36,6 +38,12 @@ auto WithoutBackdrop(Chart& chart, Draw&& draw)
 }
 
 } // namespace
+
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QImage ChartPicture(Chart& chart)
 {
@@ -162,7 +170,11 @@ void ChartMenu::SavePictureAs()
     SaveFileRequest request;
     request.title = QStringLiteral("Save Picture As");
     request.filter = FileDialogFilter(QStringLiteral("PNG Image (*.png)|*.png|SVG Drawing (*.svg)|*.svg"));
-    request.initialFileName = m_lastPicture.isEmpty() ? QStringLiteral("Chart.png") : m_lastPicture;
+    // A bare file name would open the dialog in the working folder, which
+    // for a program started from its build is the build.
+    request.initialFileName = !m_lastPicture.isEmpty()
+                                  ? m_lastPicture
+                                  : QDir(m_saveFolder ? m_saveFolder() : DocumentsFolder()).filePath(QStringLiteral("Chart.png"));
     request.confirmOverwrite = true;
     request.defaultSuffix = QStringLiteral("png");
     std::optional<QString> chosen = m_platform.GetSaveFileName(m_window, request);

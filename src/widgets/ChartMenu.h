@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -29,6 +30,11 @@ class Platform;
 // Writes the chart's picture to `path`, durably: SVG when the name ends in
 // ".svg", PNG otherwise. A failure names the file and the cause.
 [[nodiscard]] Outcome SaveChartPicture(Chart& chart, const QString& path);
+
+// Where a save dialog starts when the file has no folder of its own: the
+// user's documents folder (the home folder when there is none), never the
+// folder the program was started from.
+[[nodiscard]] QString DocumentsFolder();
 
 // The menu of a window's chart: a right click on the chart opens it there,
 // the Menu key (or Shift+F10) anywhere in the window at the chart's middle.
@@ -59,6 +65,11 @@ public:
     void Popup(const QPoint& globalPosition);
     void PopupAtChart();
 
+    // The folder Save picture as starts in until a file has been chosen
+    // (asked each time: a window's recording may change); the documents
+    // folder unless told.
+    void SetSaveFolder(std::function<QString()> folder) { m_saveFolder = std::move(folder); }
+
     // The commands, public so tests can drive them as the menu does.
     void CopyPicture();
     // Asks where, with the PNG and SVG filters; a name typed without an
@@ -77,6 +88,7 @@ private:
     QAction* m_copy = nullptr;
     QAction* m_save = nullptr;
     QString m_lastPicture; // the file name chosen last, offered again
+    std::function<QString()> m_saveFolder;
 };
 
 // Puts a chart menu on `chart`, owned by the chart, and returns it.

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -66,6 +67,36 @@ inline QByteArray Journal()
 inline QByteArray Recording()
 {
     return RecordingText(1, Numbered(kRecords));
+}
+
+// The same journal with two alarms, as a counter raises them a second at a
+// time (each line names the next record, after the reading that decided it,
+// a few milliseconds off the records' clock): one raised by the reading of
+// index 55 and cleared by that of index 65, so lit over 55..64; one raised
+// by the reading of index 250 and never cleared, lit to the end (299). The
+// events between them are words only.
+inline QByteArray AlarmedJournal()
+{
+    const TimeMode second = *TimeModeByNumber(1);
+    const auto with = [](JournalLine line, QJsonObject extra) {
+        line.extra = std::move(extra);
+        return line;
+    };
+    QByteArray text = JournalHeaderText(second);
+    text += JournalLineText(Line(JournalEvent::kStart, 1, StartOf(0)));
+    text += JournalLineText(with(Line(JournalEvent::kAlarm, 57, StartOf(56) + 4),
+                                 {{"kind", "CPS"}, {"value", 75}, {"threshold", 60}}));
+    text += JournalLineText(Line(JournalEvent::kAlarmAcknowledged, 60, StartOf(59) + 400));
+    text += JournalLineText(with(Line(JournalEvent::kAlarmCleared, 67, StartOf(66) - 3),
+                                 {{"kind", "CPS"}, {"peak", 81}}));
+    text += JournalLineText(Line(JournalEvent::kStop, 121, StartOf(120) - kGapLongMs));
+    text += JournalLineText(Line(JournalEvent::kResume, 121, StartOf(120)));
+    text += JournalLineText(Line(JournalEvent::kStop, 161, StartOf(160) - kGapShortMs));
+    text += JournalLineText(Line(JournalEvent::kResume, 161, StartOf(160)));
+    text += JournalLineText(with(Line(JournalEvent::kAlarm, 252, StartOf(251) + 2),
+                                 {{"kind", "CPS"}, {"value", 64}, {"threshold", 60}}));
+    text += JournalLineText(Line(JournalEvent::kAnchor, 261, StartOf(260)));
+    return text;
 }
 
 // The same journal with its start said only at record 51 (the first fifty

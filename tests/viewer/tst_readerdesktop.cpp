@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -240,7 +241,9 @@ private slots:
         QCOMPARE(asked.title, QStringLiteral("Export as CSV"));
         QCOMPARE(asked.filter, QStringLiteral("CSV Files (*.csv);;All Files (*.*)"));
         QCOMPARE(asked.defaultSuffix, QStringLiteral("csv"));
-        QCOMPARE(asked.initialFileName, f.PathOf(QStringLiteral("Temp.csv")));
+        // The working recording lives in the program directory: the export
+        // starts in the documents folder.
+        QCOMPARE(asked.initialFileName, QDir(DocumentsFolder()).filePath(QStringLiteral("Temp.csv")));
         QVERIFY(f.platform.messages.empty());
         // Typed without an extension, written with one.
         const QList<QByteArray> lines = ReadAll(csv + QStringLiteral(".csv")).split('\n');
@@ -342,8 +345,9 @@ private slots:
     // -------------------------------------------------------------- size
 
     // Today's geometries at the smallest size; at a larger one the chart
-    // takes the room, the figures span its width and the panels keep to
-    // their edges.
+    // takes the room, the figures span its width, the paging row the width
+    // the File panel leaves (its slider grows, the total keeps to its right
+    // end) and the other panels keep to their edges.
     void panelsKeepToTheirEdges_data()
     {
         QTest::addColumn<QString>("control");
@@ -354,7 +358,9 @@ private slots:
         QTest::newRow("page figures") << "txtPageStatistics" << QRect(86, 6, 674, 38) << QRect(86, 6, 1094, 38);
         QTest::newRow("recording figures") << "txtRecordingStatistics" << QRect(86, 48, 674, 38)
                                            << QRect(86, 48, 1094, 38);
-        QTest::newRow("navigation") << "pctControls" << QRect(6, 450, 530, 52) << QRect(6, 666, 530, 52);
+        QTest::newRow("navigation") << "pctControls" << QRect(6, 450, 530, 52) << QRect(6, 666, 950, 52);
+        QTest::newRow("slider") << "Slider" << QRect(270, 15, 172, 22) << QRect(270, 15, 592, 22);
+        QTest::newRow("total") << "txtTotalPoints" << QRect(448, 13, 74, 26) << QRect(868, 13, 74, 26);
         QTest::newRow("file") << "pctGraph" << QRect(542, 450, 232, 52) << QRect(962, 666, 232, 52);
         QTest::newRow("scale") << "pctScale" << QRect(6, 508, 380, 70) << QRect(6, 724, 380, 70);
         QTest::newRow("graph type") << "pctGraphType" << QRect(392, 508, 382, 70) << QRect(812, 724, 382, 70);

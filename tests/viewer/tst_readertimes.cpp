@@ -299,7 +299,7 @@ private slots:
         QTest::keyClick(w.Chart, Qt::Key_Right);
         QTest::keyClick(w.Chart, Qt::Key_Right);
         QCOMPARE(Commands(*w.mnuChart->Menu()),
-                 (QStringList{"Copy picture", "Save picture as…", "Export as CSV…", "Go to time…"}));
+                 (QStringList{"Copy picture", "Save picture as…", "Export as CSV…", "Go to time…", "Events…"}));
         QCOMPARE(w.mnuGoToTime->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         QVERIFY(w.mnuGoToTime->isEnabled());
         w.mnuGoToTime->trigger();

@@ -223,6 +223,93 @@ private slots:
         QVERIFY(TimesNotice(loaded.data).isEmpty());
     }
 
+    // ----------------------------------------------------------- alarms
+
+    // Which records an alarm was lit over, from the journal's lines alone:
+    // "event record ms" each, ms after the first record's start; records of
+    // 20 periods. Lines come a few milliseconds off the records' clock.
+    void alarmRuns_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("runs");
+        QTest::newRow("seconds: raised and cleared")
+            << 1 << QStringList{"alarm 5 4003", "alarm_cleared 9 7996"} << "3-6";
+        QTest::newRow("seconds: the records' clock ahead")
+            << 1 << QStringList{"alarm 5 3720", "alarm_cleared 9 7700"} << "3-6";
+        QTest::newRow("seconds: never cleared") << 1 << QStringList{"alarm 15 14001"} << "13-19";
+        QTest::newRow("seconds: raised again before a clearing goes on")
+            << 1 << QStringList{"alarm 5 4000", "alarm 8 7000", "alarm_cleared 12 11000"} << "3-9";
+        QTest::newRow("seconds: two alarms")
+            << 1 << QStringList{"alarm 3 2000", "alarm_cleared 4 3000", "alarm 11 10000", "alarm_cleared 14 13000"}
+            << "1-1,9-11";
+        QTest::newRow("minutes: raised and cleared inside minutes")
+            << 2 << QStringList{"alarm 4 197000", "alarm_cleared 6 301000"} << "3-4";
+        QTest::newRow("minutes: decided as minutes end")
+            << 2 << QStringList{"alarm 9 480005", "alarm_cleared 11 599998"} << "7-9";
+        QTest::newRow("no alarm") << 1 << QStringList{"alarm_cleared 4 3000", "silence 6 5000"} << "";
+    }
+    void alarmRuns()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, runs);
+        const TimeMode timeMode = *TimeModeByNumber(mode);
+        const std::int64_t t0 = morning::T0();
+        QByteArray journal = JournalHeaderText(timeMode);
+        journal += JournalLineText(morning::Line(JournalEvent::kStart, 1, t0));
+        for (const QString& text : lines) {
+            const QStringList fields = text.split(QLatin1Char(' '));
+            JournalLine line = morning::Line(qPrintable(fields[0]), fields[1].toLongLong(), t0 + fields[2].toLongLong());
+            journal += JournalLineText(line);
+        }
+        const Timeline times = TimelineOf(journal, std::int16_t(mode), 20);
+        QStringList found;
+        for (const RecordRun& run : AlarmRuns(times))
+            found << QStringLiteral("%1-%2").arg(run.first).arg(run.last);
+        QCOMPARE(found.join(QLatin1Char(',')), runs);
+    }
+
+    // The rows of the page on show that an alarm was lit over: the morning
+    // with one alarm lit over records 55..64 and one from 250 to the end.
+    void alarmRows_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QList<int>>("rows"); // first and last of each run
+        QTest::newRow("1X to the page's last edge") << int(Scale::X1) << 0 << QList<int>{56, 60};
+        QTest::newRow("1X on from the page's first edge") << int(Scale::X1) << 60 << QList<int>{1, 5};
+        QTest::newRow("1X across the page") << int(Scale::X1) << 30 << QList<int>{26, 35};
+        QTest::newRow("1X none") << int(Scale::X1) << 120 << QList<int>{};
+        QTest::newRow("1X never cleared, to the end") << int(Scale::X1) << 240 << QList<int>{11, 60};
+        QTest::newRow(".5X") << int(Scale::HalfX) << 40 << QList<int>{16, 25};
+        QTest::newRow("60X the minutes that hold them") << int(Scale::X60) << 0 << QList<int>{1, 2, 5, 5};
+    }
+    void alarmRows()
+    {
+        QFETCH(int, scale);
+        QFETCH(int, position);
+        QFETCH(QList<int>, rows);
+        Loaded loaded(morning::AlarmedJournal());
+        const PageTimes times = PageTimesOf(loaded.At(Scale(scale), position), kCet);
+        QList<int> found;
+        for (const RowRun& run : times.alarmRows)
+            found << run.first << run.last;
+        QCOMPARE(found, rows);
+        // The alarm's lines leave the gaps as they were.
+        QCOMPARE(loaded.data.Times().Gaps().size(), std::size_t(2));
+    }
+
+    // Without a journal, or one that gives no time, nothing is shaded.
+    void noAlarmRowsWithoutTimes()
+    {
+        for (const QByteArray& journal : {QByteArray(), JournalHeaderText(*TimeModeByNumber(1))}) {
+            Loaded loaded(journal);
+            QVERIFY(AlarmRuns(loaded.data.Times()).empty());
+            QVERIFY(PageTimesOf(loaded.At(Scale::X1, 0), kCet).alarmRows.empty());
+        }
+    }
+
     // ------------------------------------------------------- go to time
 
     // The entry that holds a time, and the page that shows it: the page

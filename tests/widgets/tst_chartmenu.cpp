@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(asked.title, QStringLiteral("Save Picture As"));
         QCOMPARE(asked.filter, QStringLiteral("PNG Image (*.png);;SVG Drawing (*.svg)"));
         QCOMPARE(asked.defaultSuffix, QStringLiteral("png"));
-        QCOMPARE(asked.initialFileName, QStringLiteral("Chart.png"));
+        QCOMPARE(asked.initialFileName, QDir(DocumentsFolder()).filePath(QStringLiteral("Chart.png")));
         QVERIFY(w.platform.messages.empty());
         QFile file(w.PathOf(written));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written));

@@ -107,6 +107,21 @@ std::optional<double> Chart::GapMarkX(int afterRow) const
     return layout.Boundary(afterRow);
 }
 
+void Chart::SetShadedSpans(QVector<ChartData::RowSpan> spans)
+{
+    if (m_data.SetShadedSpans(std::move(spans)))
+        Changed();
+}
+
+std::optional<QRectF> Chart::ShadedArea(const ChartData::RowSpan& span) const
+{
+    const ChartLayout layout = MakeLayout(size());
+    const std::optional<ChartData::RowSpan> onGrid = m_data.ShadedOnGrid(span);
+    if (!layout.drawable || !onGrid)
+        return std::nullopt;
+    return layout.ShadedRect(onGrid->first, onGrid->last);
+}
+
 void Chart::SetPointDescriptions(QStringList texts)
 {
     m_data.SetDescriptions(std::move(texts));

@@ -59,6 +59,14 @@ public:
     // size (on the front face in the 3-D types); nullopt when it is not drawn.
     [[nodiscard]] std::optional<double> GapMarkX(int afterRow) const;
 
+    // Runs of rows shaded light red behind the series (an alarm's span), in
+    // every chart type and in its pictures; rows off the grid are left out.
+    void SetShadedSpans(QVector<ChartData::RowSpan> spans);
+    [[nodiscard]] const QVector<ChartData::RowSpan>& ShadedSpans() const { return m_data.ShadedSpans(); }
+    // Where a run is shaded, for the widget's current size: the front face
+    // in 2-D, the back wall in 3-D; nullopt when none of it is drawn.
+    [[nodiscard]] std::optional<QRectF> ShadedArea(const ChartData::RowSpan& span) const;
+
     // What each row's point stands for, row 1 first. A point with a text
     // shows it as a tooltip when the mouse rests on its row, and when the
     // keyboard reaches it.

@@ -40,6 +40,22 @@ bool ChartData::SetGapMarks(QVector<int> afterRows)
     return true;
 }
 
+bool ChartData::SetShadedSpans(QVector<RowSpan> spans)
+{
+    if (spans == m_shadedSpans)
+        return false;
+    m_shadedSpans = std::move(spans);
+    return true;
+}
+
+std::optional<ChartData::RowSpan> ChartData::ShadedOnGrid(const RowSpan& span) const
+{
+    const RowSpan onGrid{std::max(span.first, 1), std::min(span.last, RowCount())};
+    if (onGrid.first > onGrid.last)
+        return std::nullopt;
+    return onGrid;
+}
+
 QString ChartData::Text(int row) const
 {
     return InGrid(row) ? m_rows[qsizetype(row - 1)].text : QString();

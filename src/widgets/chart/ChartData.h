@@ -51,6 +51,19 @@ public:
     [[nodiscard]] const QVector<int>& GapMarks() const { return m_gapMarks; }
     [[nodiscard]] bool GapMarkShown(int afterRow) const { return afterRow >= 1 && afterRow < RowCount(); }
 
+    // Runs of rows shaded behind the series (an alarm's span): rows first to
+    // last, both counted. A run is drawn as far as it lies on the grid.
+    struct RowSpan {
+        int first = 0;
+        int last = 0;
+        friend bool operator==(const RowSpan&, const RowSpan&) = default;
+    };
+    // False when the runs stay as they were.
+    bool SetShadedSpans(QVector<RowSpan> spans);
+    [[nodiscard]] const QVector<RowSpan>& ShadedSpans() const { return m_shadedSpans; }
+    // A run's rows as far as they lie on the grid; nullopt for none.
+    [[nodiscard]] std::optional<RowSpan> ShadedOnGrid(const RowSpan& span) const;
+
     // What each row's point stands for, row 1 first: its tooltip. A row
     // beyond the texts given has none.
     void SetDescriptions(QStringList texts) { m_descriptions = std::move(texts); }
@@ -79,6 +92,7 @@ private:
     QVector<Entry> m_rows = QVector<Entry>(kDefaultRows);
     int m_row = 1;
     QVector<int> m_gapMarks;
+    QVector<RowSpan> m_shadedSpans;
     QStringList m_descriptions;
     std::optional<double> m_largestPositive;
     std::optional<double> m_smallestNegative;

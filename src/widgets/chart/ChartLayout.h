@@ -60,6 +60,12 @@ public:
     [[nodiscard]] double X(int row) const { return plot.left() + (row - 0.5) * slot; }
     // The edge between a row's slot and the next one's.
     [[nodiscard]] double Boundary(int afterRow) const { return plot.left() + afterRow * slot; }
+    // The slots of rows first..last: on the front face in 2-D, on the back
+    // wall in 3-D (behind the series, which stands between the two).
+    [[nodiscard]] QRectF ShadedRect(int first, int last) const
+    {
+        return QRectF(QPointF(Boundary(first - 1), plot.top()), QPointF(Boundary(last), plot.bottom())).translated(depth);
+    }
     // The row whose slot holds `x`; 0 outside the plot.
     [[nodiscard]] int RowAt(double x) const;
     // Height of a value on the front face; pinned a few plot heights beyond

@@ -270,6 +270,34 @@ void PaintGapMarks(QPainter& painter, const ChartLayout& layout, const ChartStyl
     painter.restore();
 }
 
+// The shaded runs of rows (an alarm's span): a light red band behind the
+// series, see-through so the grid still shows. In 3-D it covers the back
+// wall and the floor under those rows, behind bars and lines alike.
+void PaintShading(QPainter& painter, const ChartLayout& layout, const ChartData& data)
+{
+    if (data.ShadedSpans().isEmpty() || layout.rows <= 0)
+        return;
+    const QRectF& p = layout.plot;
+    const QPointF d = layout.depth;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 30, 30, 48));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const ChartData::RowSpan& span : data.ShadedSpans()) {
+        const std::optional<ChartData::RowSpan> onGrid = data.ShadedOnGrid(span);
+        if (!onGrid)
+            continue;
+        painter.drawRect(layout.ShadedRect(onGrid->first, onGrid->last));
+        if (layout.ThreeD()) {
+            const double left = layout.Boundary(onGrid->first - 1);
+            const double right = layout.Boundary(onGrid->last);
+            painter.drawPolygon(QPolygonF{QPointF(left, p.bottom()), QPointF(right, p.bottom()),
+                                          QPointF(right, p.bottom()) + d, QPointF(left, p.bottom()) + d});
+        }
+    }
+    painter.restore();
+}
+
 } // namespace
 
 void PaintBackdrop(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style)
@@ -292,6 +320,7 @@ void PaintSeries(QPainter& painter, const ChartLayout& layout, const ChartStyle&
 {
     if (!layout.drawable)
         return;
+    PaintShading(painter, layout, data);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     series(painter, layout, data, style.seriesColor);
