@@ -231,6 +231,49 @@ private slots:
         m_counter.reset();
     }
 
+    void aPortInUseOrABadAddressStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("http");     // {busy}: a port the test holds
+        QTest::addColumn<QString>("conf");     // publish.conf's http; empty: none
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("port in use") << "{busy}" << QString() << "cannot listen";
+        QTest::newRow("port in use, from publish.conf") << QString() << "{busy}" << "cannot listen";
+        QTest::newRow("a host name") << "localhost:8080" << QString() << "not an IP address";
+        QTest::newRow("no such port") << "70000" << QString() << "1 to 65535";
+        QTest::newRow("an address not of this machine") << "192.0.2.1:8080" << QString() << "cannot listen";
+    }
+    void aPortInUseOrABadAddressStopsTheStart()
+    {
+        QFETCH(QString, http);
+        QFETCH(QString, conf);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        QTcpServer busy;
+        QVERIFY(busy.listen(QHostAddress::LocalHost, 0));
+        const QString port = QString::number(busy.serverPort());
+        if (!conf.isEmpty()) {
+            QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/Halvik/Halvik"))));
+            QFile file(home.filePath(QStringLiteral("config/Halvik/Halvik/publish.conf")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nhttp=" + conf.replace(QStringLiteral("{busy}"), port).toUtf8() + "\n");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        QProcess logger;
+        logger.setProcessEnvironment(environment);
+        QStringList arguments{QStringLiteral("--port"), home.filePath(QStringLiteral("none")), QStringLiteral("--output"),
+                              home.filePath(QStringLiteral("run.Rdx"))};
+        if (!http.isEmpty())
+            arguments << QStringLiteral("--http") << http.replace(QStringLiteral("{busy}"), port);
+        logger.start(QStringLiteral(HALVIK_LOGGER), arguments);
+        QVERIFY(logger.waitForFinished(10000));
+        QCOMPARE(logger.exitCode(), 2);
+        const QString said = QString::fromUtf8(logger.readAllStandardError()).trimmed();
+        QVERIFY2(!said.contains(u'\n') && said.contains(reason), qPrintable(said));
+        // Nothing was recorded, not even a header.
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("run.Rdx"))));
+    }
+
     void thePageShowsTheLatestRecord()
     {
         if (Chromium().isEmpty())
