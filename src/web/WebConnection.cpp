@@ -16,7 +16,7 @@ constexpr char kCommonHeaders[] = "Cache-Control: no-store\r\nX-Content-Type-Opt
 
 } // namespace
 
-WebConnection::WebConnection(QTcpSocket* socket, const WebServer& server, QObject* parent)
+WebConnection::WebConnection(QTcpSocket* socket, WebServer& server, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_server(server)
@@ -71,6 +71,20 @@ void WebConnection::Process()
         m_idle.start();
         const bool headOnly = request.method == "HEAD";
         const WebServer::Response response = m_server.Answer(request);
+        if (response.csv && !headOnly) {
+            if (!m_server.TakeCsvSlot()) {
+                WebServer::Response busy;
+                busy.status = 503;
+                busy.contentType = "text/plain; charset=utf-8";
+                busy.body = "503 Service Unavailable: other downloads of the recording are under way\n";
+                busy.extraHeaders = "Retry-After: 30\r\n";
+                Send(busy, false, false);
+                m_closing = true;
+                m_socket->disconnectFromHost();
+                return;
+            }
+            m_holdsCsvSlot = true;
+        }
         if (response.csv) {
             StartCsv(response, headOnly);
             return;
@@ -181,6 +195,10 @@ void WebConnection::Close()
     if (m_csv) {
         delete m_csv;
         m_csv = nullptr;
+    }
+    if (m_holdsCsvSlot) {
+        m_holdsCsvSlot = false;
+        m_server.ReleaseCsvSlot();
     }
     emit Closed();
     deleteLater();

@@ -24,7 +24,7 @@ class WebConnection : public QObject {
     Q_OBJECT
 
 public:
-    WebConnection(QTcpSocket* socket, const WebServer& server, QObject* parent = nullptr);
+    WebConnection(QTcpSocket* socket, WebServer& server, QObject* parent = nullptr);
     ~WebConnection() override;
 
     static constexpr qint64 kMaxUnsent = 1024 * 1024;
@@ -42,13 +42,14 @@ private:
     void Close();
 
     QTcpSocket* m_socket;
-    const WebServer& m_server;
+    WebServer& m_server;
     QByteArray m_received;
     QTimer m_idle;
     CsvStream* m_csv = nullptr;
     bool m_closing = false;
     bool m_answeredAny = false;
     bool m_closed = false;
+    bool m_holdsCsvSlot = false;
 };
 
 } // namespace halvik

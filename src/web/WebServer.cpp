@@ -91,6 +91,14 @@ void WebServer::Server_NewConnection()
     }
 }
 
+bool WebServer::TakeCsvSlot()
+{
+    if (m_csvStreams >= m_options.maxCsvStreams)
+        return false;
+    ++m_csvStreams;
+    return true;
+}
+
 WebServer::Response WebServer::Answer(const HttpRequest& request) const
 {
     Response response;

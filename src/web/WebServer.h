@@ -24,6 +24,9 @@ struct WebServerOptions {
     // A connection that sends no whole request head and takes no byte of an
     // answer for this long is closed (408 when it had started a request).
     int idleMs = 10000;
+    // CSVs made at once: each holds the recording's values while it runs, so
+    // a third is answered 503 rather than let memory grow with the clients.
+    int maxCsvStreams = 2;
 };
 
 // The logger's read-only web server: the page, /api/live, /api/history,
@@ -59,6 +62,11 @@ public:
 
     [[nodiscard]] const WebServerOptions& Options() const { return m_options; }
 
+    // A CSV may start (and holds its place until released) while fewer than
+    // maxCsvStreams run.
+    [[nodiscard]] bool TakeCsvSlot();
+    void ReleaseCsvSlot() { --m_csvStreams; }
+
 private:
     void Server_NewConnection();
 
@@ -67,6 +75,7 @@ private:
     WebServerOptions m_options;
     QTcpServer m_server;
     int m_connections = 0;
+    int m_csvStreams = 0;
 };
 
 // The status line's words for the codes the server sends.

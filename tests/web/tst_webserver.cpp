@@ -387,6 +387,52 @@ private slots:
         QVERIFY(first[4].endsWith('Z'));
     }
 
+    void twoDownloadsAtOnceAndAThirdWaits()
+    {
+        // A recording long enough that a client that does not read holds
+        // its download open.
+        QTemporaryDir home;
+        QFile file(home.filePath(QStringLiteral("run.Rdx")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\r\n");
+        const QByteArray lines = QByteArray("20,1.04\r\n").repeated(100000);
+        for (int i = 0; i < 20; ++i)
+            file.write(lines);
+        file.close();
+        Counter counter(home.filePath(QStringLiteral("tty")), {QStringLiteral("--cps"), QStringLiteral("20")});
+        QVERIFY(counter.Started());
+        Logger logger(home.path(), home.filePath(QStringLiteral("tty")));
+        QTRY_VERIFY_WITH_TIMEOUT(RecordsOf(logger.Port()) > 2000000, 20000);
+        const auto download = [&] {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->setReadBufferSize(4096);
+            socket->connectToHost(QHostAddress::LocalHost, logger.Port());
+            if (socket->waitForConnected(5000))
+                socket->write("GET /recording.csv HTTP/1.1\r\nHost: x\r\n\r\n");
+            return socket;
+        };
+        const auto status = [](QTcpSocket& socket) {
+            QByteArray head;
+            QElapsedTimer waited;
+            waited.start();
+            while (!head.contains("\r\n") && waited.elapsed() < 10000) {
+                socket.waitForReadyRead(100);
+                head += socket.read(64 - head.size());
+            }
+            return head.mid(9, 3).toInt();
+        };
+        std::unique_ptr<QTcpSocket> first = download();
+        QCOMPARE(status(*first), 200);
+        std::unique_ptr<QTcpSocket> second = download();
+        QCOMPARE(status(*second), 200);
+        std::unique_ptr<QTcpSocket> third = download();
+        QCOMPARE(status(*third), 503);
+        // Once a client goes, its place is free.
+        first->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(status(*download()), 200, 10000);
+        QVERIFY(logger.Running());
+    }
+
     void manyIdleConnectionsAreBoundedAndTheLoggerRecordsOn()
     {
         const qint64 before = RecordsOf(m_logger->Port());
