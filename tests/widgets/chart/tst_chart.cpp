@@ -116,6 +116,9 @@ private slots:
     void gapMarksAreDrawn_data();
     void gapMarksAreDrawn();
     void gapMarksOutsideTheGridAreNotDrawn();
+    void shadedSpansAreDrawn_data();
+    void shadedSpansAreDrawn();
+    void shadedSpansOffTheGrid();
     void restingMouseTellsThePoint_data();
     void restingMouseTellsThePoint();
     void keyboardWalksThePoints();
@@ -627,6 +630,62 @@ void tst_Chart::gapMarksOutsideTheGridAreNotDrawn()
     chart->SetRowCount(30);
     QVERIFY(chart->GapMarkX(10));
     QCOMPARE(chart->GapMarkX(40), std::nullopt);
+}
+
+void tst_Chart::shadedSpansAreDrawn_data()
+{
+    QTest::addColumn<int>("type");
+    for (const auto type : kTypes)
+        QTest::newRow(TypeName(type)) << int(type);
+}
+
+// A shaded run is a light red band behind the series over its rows' slots
+// (on the back wall in 3-D), in every type; the other rows stay as they were.
+void tst_Chart::shadedSpansAreDrawn()
+{
+    QFETCH(int, type);
+    auto chart = MakeChart(Chart::Type(type));
+    SetRows(*chart, RealisticCounts());
+    const QImage plain = chart->Picture();
+    QVERIFY(chart->ShadedSpans().isEmpty());
+
+    chart->SetShadedSpans({{20, 30}});
+    QCOMPARE(chart->ShadedSpans(), (QVector<halvik::ChartData::RowSpan>{{20, 30}}));
+    const std::optional<QRectF> area = chart->ShadedArea({20, 30});
+    QVERIFY(area);
+    // From the left edge of row 20's slot to the right edge of row 30's.
+    const double slot = (chart->PointPosition(50).x() - chart->PointPosition(10).x()) / 40.0;
+    QVERIFY(std::abs(area->width() - 11 * slot) <= 1.5);
+
+    const QImage shaded = chart->Picture();
+    const int x = int(area->center().x());
+    const int top = int(area->top()) + 2;
+    const int bottom = int(area->bottom()) - 2;
+    int redder = 0;
+    for (int y = top; y <= bottom; ++y) {
+        const QColor before = plain.pixelColor(x, y);
+        const QColor after = shaded.pixelColor(x, y);
+        if (before != after && after.red() - after.green() > before.red() - before.green())
+            ++redder;
+    }
+    // Behind the series: most of the band shows, not all of it.
+    QVERIFY2(redder > (bottom - top) / 3, qPrintable(QStringLiteral("%1 of %2").arg(redder).arg(bottom - top)));
+    // A row outside the run is untouched.
+    QCOMPARE(ChangedInColumn(plain, shaded, int(area->right() + 10 * slot), top, bottom), 0);
+}
+
+void tst_Chart::shadedSpansOffTheGrid()
+{
+    auto chart = MakeChart();
+    SetRows(*chart, RealisticCounts());
+    const QImage plain = chart->Picture();
+    chart->SetShadedSpans({{-5, 0}, {61, 70}, {12, 8}});
+    for (const halvik::ChartData::RowSpan span : {halvik::ChartData::RowSpan{-5, 0}, halvik::ChartData::RowSpan{61, 70}, halvik::ChartData::RowSpan{12, 8}})
+        QCOMPARE(chart->ShadedArea(span), std::nullopt);
+    QCOMPARE(chart->Picture(), plain);
+    // A run that starts on the grid is shaded to its last row.
+    QCOMPARE(chart->ShadedArea({55, 70}), chart->ShadedArea({55, 60}));
+    QCOMPARE(chart->ShadedArea({-3, 2}), chart->ShadedArea({1, 2}));
 }
 
 void tst_Chart::restingMouseTellsThePoint_data()
