@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -50,6 +52,11 @@ struct Parser {
                             QStringLiteral("Serve a read-only web page and /metrics: PORT on this machine only "
                                            "(127.0.0.1), or ADDRESS:PORT (0.0.0.0:8080 for every network)."),
                             QStringLiteral("[ADDRESS:]PORT")};
+    QCommandLineOption onAlarm{QStringLiteral("on-alarm"),
+                               QStringLiteral("Run COMMAND (no shell) when an alarm is raised or cleared; the "
+                                              "values are in its environment (HALVIK_EVENT, HALVIK_VALUE, "
+                                              "HALVIK_THRESHOLD, HALVIK_KIND, HALVIK_TIME, HALVIK_PORT)."),
+                               QStringLiteral("COMMAND")};
     QCommandLineOption verbose{{QStringLiteral("v"), QStringLiteral("verbose")},
                                QStringLiteral("Log every reading, not only the events.")};
 
@@ -59,7 +66,7 @@ struct Parser {
             QStringLiteral("Records a Geiger counter on a serial port to a plot file without a window, and "
                            "publishes its readings over MQTT when a broker is given. Options override publish.conf."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, port, mode, output, settings, mqtt, topic, ca, passwordFile, http, verbose});
+        parser.addOptions({help, port, mode, output, settings, mqtt, topic, ca, passwordFile, http, onAlarm, verbose});
     }
 };
 
@@ -117,6 +124,15 @@ Outcome ParseLoggerOptions(const QStringList& arguments, LoggerOptions& options)
         return Outcome::Failure(QStringLiteral("Unexpected argument '%1'.").arg(p.parser.positionalArguments().constFirst()));
     options.help = p.parser.isSet(p.help);
     options.verbose = p.parser.isSet(p.verbose);
+    if (p.parser.isSet(p.onAlarm)) {
+        // Checked now, not at the first alarm: a command that cannot run
+        // would otherwise fail unseen for weeks.
+        options.onAlarm = QProcess::splitCommand(p.parser.value(p.onAlarm));
+        const QString program = options.onAlarm.value(0);
+        const QFileInfo found(program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program));
+        if (program.isEmpty() || !found.isFile() || !found.isExecutable())
+            return Outcome::Failure(QStringLiteral("--on-alarm: '%1' is not a program that can be run.").arg(program));
+    }
 
     if (p.parser.isSet(p.port)) {
         const QString port = p.parser.value(p.port).trimmed();

@@ -26,6 +26,8 @@ struct LoggerOptions {
     std::optional<ListenAddress> http; // the web server's address; nullopt: none
     bool verbose = false;
     bool help = false;
+    // --on-alarm: the program and its arguments, split once (never a shell).
+    QStringList onAlarm;
 };
 
 // The command line (arguments()[0] first) over what publish.conf said. A bad

@@ -111,6 +111,14 @@ Outcome UnattendedLogger::ServeWeb(WebServerOptions options)
     return Outcome::Done();
 }
 
+void UnattendedLogger::RunOnAlarm(const QStringList& command)
+{
+    m_onAlarm = std::make_unique<AlarmCommand>(command, m_portText);
+    connect(&m_session, &MonitorSession::Noted, m_onAlarm.get(), [this](const JournalLine& line) {
+        m_onAlarm->Handle(line, m_session.AppliedSettings().alarmThreshold);
+    });
+}
+
 void UnattendedLogger::ReplayUndelivered(std::int64_t records)
 {
     Publisher& publisher = m_publishing->Publishing();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmCommand.h"
 #include "publish/SessionPublishing.h"
 #include "session/MonitorSession.h"
 #include "web/WebServer.h"
@@ -33,6 +34,10 @@ public:
                      bool verbose);
     ~UnattendedLogger() override;
 
+    // Runs `command` (a program and its arguments) on every alarm raised or
+    // cleared from now on.
+    void RunOnAlarm(const QStringList& command);
+
     // Goes on with the plot file and starts; a plot file it may not record
     // to is the failure, and nothing was touched.
     [[nodiscard]] Outcome Begin();
@@ -63,6 +68,7 @@ private:
     TimeMode m_mode;
     bool m_verbose;
     std::unique_ptr<SessionPublishing> m_publishing;
+    std::unique_ptr<AlarmCommand> m_onAlarm;
     QTimer m_portRetry;
     QTimer m_deliveryTimer;
     std::int64_t m_savedDelivered = -1;

@@ -129,6 +129,8 @@ int main(int argc, char* argv[])
         if (const halvik::Outcome serving = logger.ServeWeb(web); serving.Failed())
             return Fail(serving.Reason());
     }
+    if (!options.onAlarm.isEmpty())
+        logger.RunOnAlarm(options.onAlarm);
     if (const halvik::Outcome begun = logger.Begin(); begun.Failed())
         return Fail(begun.Reason());
     if (!settingsNote.isEmpty())

@@ -147,6 +147,8 @@ private slots:
         QTest::newRow("CA file that is no certificate")
             << QStringList{"--mqtt", "mqtts://127.0.0.1:1", "--mqtt-ca", "{home}/notes.txt"} << QByteArray()
             << "no PEM certificate";
+        QTest::newRow("on-alarm program that is not there")
+            << QStringList{"--on-alarm", "/nonexistent/notify --urgent"} << QByteArray() << "--on-alarm";
         QTest::newRow("password file that is a FIFO")
             << QStringList{"--mqtt", "mqtt://ann@127.0.0.1:1", "--mqtt-password-file", "{home}/fifo"} << QByteArray()
             << "not a regular file";
@@ -392,6 +394,54 @@ private slots:
         QVERIFY(last >= recordsBefore);
         for (qsizetype i = 0; i <= last; ++i)
             QCOMPARE(firstSeen.value(i, -1), i);
+    }
+
+    // The user's command on each alarm raised and cleared, with the journal's
+    // values in its environment; a threshold text with a shell's
+    // metacharacters is a number to it, never a command.
+    void onAlarmRunsTheUsersCommand()
+    {
+        QTemporaryDir home;
+        const QString link = home.filePath(QStringLiteral("counter"));
+        Counter counter(link);
+        QVERIFY(counter.Started());
+        // Around 20 counts a second against a threshold of 20: it crosses
+        // both ways within seconds.
+        const QString settings = home.filePath(QStringLiteral("alarm.INI"));
+        QVERIFY(WriteFile(settings, QStringLiteral("[ChartTitle]\r\nLab\r\n[UnitOptions]\r\nSI\r\n[Alarm]\r\nOn\r\n"
+                                                   "CPS\r\n20$(touch %1/pwned)\r\n")
+                                        .arg(home.path())
+                                        .toUtf8()));
+        const QString script = home.filePath(QStringLiteral("notify.sh"));
+        QVERIFY(WriteFile(script, "#!/bin/sh\n{ echo \"$HALVIK_EVENT $HALVIK_VALUE $HALVIK_THRESHOLD $HALVIK_KIND "
+                                  "$HALVIK_TIME\"; } >> \"$1\"\n"));
+        QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
+        const QString calls = home.filePath(QStringLiteral("calls.txt"));
+        const QString output = home.filePath(QStringLiteral("alarm.Rdx"));
+        Logger logger(home.path(), {QStringLiteral("--port"), link, QStringLiteral("--output"), output,
+                                    QStringLiteral("--settings"), settings, QStringLiteral("--on-alarm"),
+                                    QStringLiteral("\"%1\" \"%2\"").arg(script, calls)});
+        QTRY_VERIFY_WITH_TIMEOUT(Contents(calls).contains("alarm_cleared "), 60000);
+        int exitCode = -1;
+        QVERIFY(logger.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("pwned"))));
+
+        // Each call is a line of the journal: event, value (or peak), time.
+        QStringList alarms;
+        for (const QByteArray& text : Contents(halvik::JournalPath(output)).split('\n')) {
+            const std::optional<halvik::JournalLine> line = halvik::ParseJournalLine(text);
+            if (!line || !line->event.startsWith(QStringLiteral("alarm")))
+                continue;
+            const double value = line->extra.value(line->event == u"alarm" ? QStringLiteral("value")
+                                                                            : QStringLiteral("peak"))
+                                     .toDouble();
+            alarms << QStringLiteral("%1 %2 20 CPS %3")
+                          .arg(line->event, QString::number(value), halvik::JournalTimeText(line->timeMs));
+        }
+        const QStringList called = QString::fromUtf8(Contents(calls)).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(called.size() >= 2);
+        QCOMPARE(called, alarms.mid(0, called.size()));
     }
 
     void aCounterPluggedInLaterIsFound()
