@@ -104,6 +104,13 @@ void EventsModel::SetClock(ClockZone clock)
     endResetModel();
 }
 
+void EventsModel::SetRecordOf(RecordOfLine recordOf)
+{
+    beginResetModel();
+    m_recordOf = recordOf ? std::move(recordOf) : RecordOfLine(&EventsModel::RecordBeingFilled);
+    endResetModel();
+}
+
 void EventsModel::SetLines(std::span<const JournalLine> lines)
 {
     beginResetModel();
@@ -146,7 +153,7 @@ QString EventsModel::Text(int row, int column) const
     case EventColumn:
         return EventText(line);
     case RecordColumn:
-        return IntegerText(RecordOf(line));
+        return IntegerText(m_recordOf(line));
     default:
         return {};
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -20,8 +21,7 @@ namespace halvik {
 
 // A recording's events, newest first: when (in local time, as the viewer
 // words it), what, and the record it refers to (numbered from 0, as the
-// viewer's position and the CSV's index count them: the record being filled
-// when the line was written). No widgets.
+// viewer's position and the CSV's index count them). No widgets.
 class EventsModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -40,8 +40,17 @@ public:
 
     // The line of a row (from 0, the newest first).
     [[nodiscard]] const JournalLine& LineAt(int row) const;
-    // The record of a row's line, from 0.
-    [[nodiscard]] static std::int64_t RecordOf(const JournalLine& line) { return std::max<std::int64_t>(line.record - 1, 0); }
+    // Which record a line refers to: unless told, the one being filled
+    // when it was written (a recording's timeline can tell better, see
+    // EventRecord).
+    using RecordOfLine = std::function<std::int64_t(const JournalLine&)>;
+    void SetRecordOf(RecordOfLine recordOf);
+    [[nodiscard]] static std::int64_t RecordBeingFilled(const JournalLine& line)
+    {
+        return std::max<std::int64_t>(line.record - 1, 0);
+    }
+    // The record a row's line refers to, from 0.
+    [[nodiscard]] std::int64_t RecordAt(int row) const { return m_recordOf(LineAt(row)); }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
@@ -55,6 +64,7 @@ private:
     // Oldest first, as the journal holds them; row r shows the one from the end.
     std::vector<JournalLine> m_lines;
     ClockZone m_clock;
+    RecordOfLine m_recordOf = &EventsModel::RecordBeingFilled;
 };
 
 } // namespace halvik

@@ -866,6 +866,7 @@ EventsWindow* Reader::mnuEvents_Click()
         auto* window = new EventsWindow(this);
         window->KeepPlaceIn(WindowPlace::OfApplication(QStringLiteral("ViewerEvents")));
         window->SetClock(m_clock);
+        window->SetRecordOf([this](const JournalLine& line) { return EventRecord(m_data.Times(), line); });
         connect(window, &EventsWindow::Activated, this, &Reader::ShowEvent);
         return window;
     });
@@ -890,7 +891,7 @@ void Reader::ShowEvent(const JournalLine& line)
     const std::int32_t perEntry = RecordsPerEntry(ViewerData::RowOf(m_data.ScaleMode()).series);
     // The records after the last whole minute or hour are in no entry: the
     // last entry is the nearest.
-    const auto entry = std::int32_t(std::clamp<std::int64_t>(EventsModel::RecordOf(line) / perEntry, 0, m_data.Total() - 1));
+    const auto entry = std::int32_t(std::clamp<std::int64_t>(EventRecord(m_data.Times(), line) / perEntry, 0, m_data.Total() - 1));
     if (m_data.ShowEntry(entry))
         FollowPosition();
     // Framed on the chart when it has the focus, the chart takes it there.

@@ -99,6 +99,14 @@ std::optional<std::int64_t> ReadingRecord(const Timeline& times, std::int64_t ti
 
 } // namespace
 
+std::int64_t EventRecord(const Timeline& times, const JournalLine& line)
+{
+    std::int64_t record = line.record - 1;
+    if (const std::optional<std::int64_t> tick = TickOf(times, line.timeMs))
+        record = ReadingRecord(times, *tick, line.record - 2, line.record - 1).value_or(record);
+    return std::clamp<std::int64_t>(record, 0, std::max<std::int64_t>(times.RecordCount() - 1, 0));
+}
+
 std::vector<RecordRun> AlarmRuns(const Timeline& times)
 {
     std::vector<RecordRun> runs;

@@ -52,6 +52,12 @@ struct RecordRun {
 // it not. Empty while no time is known.
 [[nodiscard]] std::vector<RecordRun> AlarmRuns(const Timeline& times);
 
+// The record (from 0) an event of the journal refers to: the one whose
+// reading was taken at the tick of the line's time (the reading that raised
+// an alarm, the last one before a stop), or, where the time cannot be placed,
+// the one being filled when the line was written; within the recording.
+[[nodiscard]] std::int64_t EventRecord(const Timeline& times, const JournalLine& line);
+
 // Rows (from 1) of a page.
 struct RowRun {
     int first = 0;

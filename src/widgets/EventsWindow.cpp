@@ -106,6 +106,11 @@ void EventsWindow::SetClock(ClockZone clock)
     m_model.SetClock(std::move(clock));
 }
 
+void EventsWindow::SetRecordOf(EventsModel::RecordOfLine recordOf)
+{
+    m_model.SetRecordOf(std::move(recordOf));
+}
+
 void EventsWindow::ShowCount()
 {
     const int count = m_model.rowCount();

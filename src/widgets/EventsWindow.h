@@ -44,6 +44,8 @@ public:
     void Append(const JournalLine& line);
     // The clock the times are read on (the machine's local time unless told).
     void SetClock(ClockZone clock);
+    // Which record a line refers to (the one being filled unless told).
+    void SetRecordOf(EventsModel::RecordOfLine recordOf);
 
     [[nodiscard]] const EventsModel& Model() const { return m_model; }
 

@@ -151,9 +151,9 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("point");
         QTest::newRow("1X resumed after the short gap") << 1 << 0 << "160" << 130 << 31;
-        QTest::newRow("1X the first alarm from the end") << 1 << 240 << "56" << 26 << 31;
-        QTest::newRow("1X on the page already") << 1 << 0 << "56" << 0 << 57;
-        QTest::newRow("60X the alarm never cleared") << 60 << 0 << "251" << 0 << 5;
+        QTest::newRow("1X the first alarm from the end") << 1 << 240 << "55" << 25 << 31;
+        QTest::newRow("1X on the page already") << 1 << 0 << "55" << 0 << 56;
+        QTest::newRow("60X the alarm never cleared") << 60 << 0 << "250" << 0 << 5;
         QTest::newRow("60X started") << 60 << 0 << "0" << 0 << 1;
     }
     void enterPagesToTheEvent()

@@ -300,6 +300,37 @@ private slots:
         QCOMPARE(loaded.data.Times().Gaps().size(), std::size_t(2));
     }
 
+    // The record an event refers to: the one whose reading came at the
+    // line's tick, else the one being filled; within the recording.
+    void eventRecord_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<qint64>("record");
+        QTest::addColumn<qint64>("timeMs");
+        QTest::addColumn<qint64>("refers");
+        using namespace morning;
+        QTest::newRow("started") << "start" << qint64(1) << qint64(StartOf(0)) << qint64(0);
+        QTest::newRow("an alarm after the reading of 55") << "alarm" << qint64(57) << qint64(StartOf(56) + 4) << qint64(55);
+        QTest::newRow("cleared by the reading of 65, the clock behind")
+            << "alarm_cleared" << qint64(67) << qint64(StartOf(66) - 3) << qint64(65);
+        QTest::newRow("stopped after 119") << "stop" << qint64(121) << qint64(StartOf(120) - kGapLongMs) << qint64(119);
+        QTest::newRow("resumed at 160") << "resume" << qint64(161) << qint64(StartOf(160)) << qint64(160);
+        QTest::newRow("stopped after the last") << "stop" << qint64(301) << qint64(StartOf(299) + 1000) << qint64(299);
+    }
+    void eventRecord()
+    {
+        QFETCH(QString, event);
+        QFETCH(qint64, record);
+        QFETCH(qint64, timeMs);
+        QFETCH(qint64, refers);
+        Loaded loaded(morning::AlarmedJournal());
+        QCOMPARE(EventRecord(loaded.data.Times(), JournalLine{event, record, timeMs, {}}), refers);
+        // Without times, the record being filled.
+        QCOMPARE(EventRecord(Timeline(), JournalLine{event, record, timeMs, {}}), 0);
+        Loaded untimed(JournalHeaderText(*TimeModeByNumber(1)));
+        QCOMPARE(EventRecord(untimed.data.Times(), JournalLine{event, record, timeMs, {}}), std::min<qint64>(record - 1, 299));
+    }
+
     // Without a journal, or one that gives no time, nothing is shaded.
     void noAlarmRowsWithoutTimes()
     {

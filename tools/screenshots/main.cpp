@@ -2,7 +2,8 @@
 // (with and without the alarm, and maximised), the viewer on a made-up
 // recording at 1X and 60X, with its figures at .5X and maximised, the
 // viewer on a recording with a journal (its times, and a gap marked), the
-// settings dialog, the About box and the splash screen. Everything runs on
+// settings dialog, the About box and the splash screen, and the viewer on
+// a recording with alarms, shaded, beside its events window. Everything runs on
 // the fake platform, in Central European time, so a picture is the same on
 // every run.
 //
@@ -19,6 +20,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
 #include "viewer/Reader.h"
+#include "widgets/EventsWindow.h"
 
 #include "Palette.h"
 
@@ -27,6 +29,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTreeView>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
@@ -98,6 +103,32 @@ public:
             return false;
         }
         std::printf("%s %dx%d\n", qPrintable(path), picture.width(), picture.height());
+        return true;
+    }
+    // Two windows side by side on the window background's grey, as they
+    // stand on a desktop.
+    bool SaveBeside(QWidget* left, QWidget* right, const QString& name)
+    {
+        for (QWidget* window : {left, right})
+            window->ensurePolished();
+        QApplication::processEvents();
+        const QImage a = left->grab().toImage();
+        const QImage b = right->grab().toImage();
+        constexpr int kGap = 12;
+        QImage both(a.width() + kGap + b.width(), std::max(a.height(), b.height()), QImage::Format_RGB32);
+        both.fill(QColor(96, 96, 96));
+        {
+            QPainter painter(&both);
+            painter.drawImage(0, 0, a);
+            painter.drawImage(a.width() + kGap, 0, b);
+        }
+        const QString path = QDir(m_directory).filePath(name + QStringLiteral(".png"));
+        if (!halvik::ToPalette(both).save(path, "PNG", 0)) {
+            std::fprintf(stderr, "halvik-screenshots: could not write %s\n", qPrintable(path));
+            m_failed = true;
+            return false;
+        }
+        std::printf("%s %dx%d\n", qPrintable(path), both.width(), both.height());
         return true;
     }
     // A window that should have opened did not.
@@ -178,6 +209,68 @@ bool WriteJournal(const QString& recordingPath)
         return false;
     }
     return true;
+}
+
+// A quarter of an hour at the bench: a background of 20 per second and a
+// source at about 85 for a minute and a half from 08:50.
+double BenchRate(int second)
+{
+    return second >= 600 && second < 690 ? 85.0 : 20.0;
+}
+
+// The recording and its journal as a session with a counts alarm at 60
+// writes them: each alarm raised and cleared by the reading after which it
+// is journaled, the alarm acknowledged and its sound silenced, the counter
+// lost for a while and the broker once.
+bool WriteBench(const QString& path, Counter& counter)
+{
+    constexpr int kSeconds = 900;
+    constexpr int kThreshold = 60;
+    if (const halvik::Outcome written = halvik::WritePlotHeader(path, 1); written.Failed())
+        return false;
+    const std::int64_t start = QDateTime(QDate(2026, 12, 13), QTime(8, 40, 2), Qt::LocalTime).toMSecsSinceEpoch();
+    QByteArray text = halvik::JournalHeaderText(*halvik::TimeModeByNumber(1));
+    const auto add = [&text](const char* event, std::int64_t record, std::int64_t timeMs, QJsonObject extra = {}) {
+        text += halvik::JournalLineText({QString::fromLatin1(event), record, timeMs, std::move(extra)});
+    };
+    namespace E = halvik::JournalEvent;
+    add(E::kStart, 1, start);
+    add(E::kSettings, 1, start + 300, {{"alarm", true}, {"kind", "CPS"}, {"threshold", kThreshold}});
+    bool lit = false;
+    int peak = 0;
+    for (int second = 0; second < kSeconds; ++second) {
+        const int count = counter.Next(BenchRate(second));
+        const double dose = halvik::DoseOfPoint(count, 1, QStringLiteral("StandardUS")).value_or(0);
+        if (halvik::AppendPlotRecord(path, count, std::round(dose * 1000) / 1000).Failed())
+            return false;
+        const std::int64_t next = second + 2;
+        const std::int64_t at = start + (second + 1) * 1000 + 3;
+        if (!lit && count > kThreshold) {
+            lit = true;
+            peak = count;
+            add(E::kAlarm, next, at, {{"kind", "CPS"}, {"value", count}, {"threshold", kThreshold}});
+        } else if (lit && count > kThreshold) {
+            peak = std::max(peak, count);
+        } else if (lit) {
+            lit = false;
+            add(E::kAlarmCleared, next, at, {{"kind", "CPS"}, {"peak", peak}});
+        }
+        if (second == 604)
+            add(E::kSoundSilenced, next, at + 400);
+        if (second == 611)
+            add(E::kAlarmAcknowledged, next, at + 250);
+        if (second == 312)
+            add(E::kBrokerLost, next, at + 120, {{"reason", "the connection was refused"}});
+        if (second == 347)
+            add(E::kBrokerBack, next, at + 80);
+        if (second == 780)
+            add(E::kCounterLost, next, at + 10);
+        if (second == 786)
+            add(E::kCounterBack, next, at + 10);
+    }
+    add(E::kStop, kSeconds + 1, start + kSeconds * 1000 + 20);
+    QFile journal(halvik::JournalPath(path));
+    return journal.open(QIODevice::WriteOnly | QIODevice::Truncate) && journal.write(text) == text.size();
 }
 
 } // namespace
@@ -316,6 +409,37 @@ int main(int argc, char* argv[])
         viewer->resize(halvik::Reader::kMinimumSize);
         viewer->Slider->setValue(870);
         shots.Save(viewer, QStringLiteral("viewer-times"));
+        viewer->close();
+    }
+
+    // A quarter of an hour at the bench: the minute the source came, the
+    // alarm's records shaded, beside the events with the alarm in hand.
+    const QString bench = QDir(recordings.path()).filePath(QStringLiteral("Bench.Rdx"));
+    if (!WriteBench(bench, counter)) {
+        std::fprintf(stderr, "halvik-screenshots: cannot write %s\n", qPrintable(bench));
+        return 1;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    desktop.OpenPlotFile(bench);
+    if (auto* viewer = Find<halvik::Reader>(&window, shots)) {
+        viewer->Timer1->stop();
+        viewer->resize(halvik::Reader::kMinimumSize);
+        viewer->opt1X->setChecked(true);
+        viewer->Slider->setValue(570);
+        halvik::EventsWindow* events = viewer->mnuEvents_Click();
+        if (!events) {
+            shots.Missing("EventsWindow");
+        } else {
+            events->resize(600, viewer->height());
+            auto* list = events->findChild<QTreeView*>(QStringLiteral("lstEvents"));
+            // The first alarm in hand, as a user looking at it would have it.
+            for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+                if (list->model()->index(row, 1).data().toString().startsWith(QStringLiteral("Alarm raised")))
+                    list->setCurrentIndex(list->model()->index(row, 0));
+            }
+            shots.SaveBeside(viewer, events, QStringLiteral("events"));
+            events->close();
+        }
         viewer->close();
     }
 
