@@ -130,7 +130,7 @@ void UnattendedLogger::ReplayUndelivered(std::int64_t records)
     if (delivered && *delivered < records) {
         const Settings& settings = m_session.AppliedSettings();
         const std::optional<std::vector<PublishedReading>> readings = ReplayedReadings(
-            path, m_mode, *delivered + 1, records, m_session.DoseCaption(),
+            path, m_mode, *delivered + 1, records, settings.unitSystem,
             {settings.alarmOn, settings.alarmUnit, settings.alarmThreshold},
             std::int64_t(publisher.Options().outboxCapacity));
         if (!readings) {

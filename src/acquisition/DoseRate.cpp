@@ -90,4 +90,16 @@ double DoseAxisMaximum(const DoseScaleInput& in)
     return RoundHalfEven(maximum, in.decimals);
 }
 
+double FixedUnitDoseRate(double dose, std::int32_t periodLength)
+{
+    // The Second mode shows milli-units, the others micro-units.
+    const double micro = DoseMultiplierFor(periodLength) == 1 ? dose * 1000 : dose;
+    return RoundHalfEven(micro, 4);
+}
+
+QString FixedDoseRateUnit(const QString& unitSystem)
+{
+    return IsStandardUS(unitSystem) ? QStringLiteral("uR/h") : QStringLiteral("uSv/h");
+}
+
 } // namespace halvik

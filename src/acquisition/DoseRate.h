@@ -39,6 +39,14 @@ enum class DoseScaleEvent { SettingsOrMode, ChartNotification };
 [[nodiscard]] std::optional<double> DoseOfPoint(std::int64_t total, std::int32_t periodLength,
                                                 const QString& unitSystem);
 
+// A dose in one unit whatever the mode, for those who keep or compare it
+// across modes: micro-units per hour ("uSv/h" or "uR/h"), an exact power of
+// ten from the dose as the mode shows it. `dose` is the unrounded dose of
+// DoseOfPoint, so that a background level is not rounded to 0 first; the
+// result keeps 4 decimals.
+[[nodiscard]] double FixedUnitDoseRate(double dose, std::int32_t periodLength);
+[[nodiscard]] QString FixedDoseRateUnit(const QString& unitSystem);
+
 // The displayed text of a dose: 3 decimals, halves to even ("15.028", "0.052", "104").
 [[nodiscard]] QString DoseText(double dose);
 

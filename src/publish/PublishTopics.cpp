@@ -21,6 +21,11 @@ QString EventTopic(const QString& prefix)
     return prefix + QStringLiteral("/event");
 }
 
+QString CounterTopic(const QString& prefix)
+{
+    return prefix + QStringLiteral("/counter");
+}
+
 QString DiscoveryId(const QString& prefix)
 {
     QString id = QStringLiteral("halvik_") + prefix;

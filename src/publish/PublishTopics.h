@@ -12,6 +12,11 @@ namespace halvik {
 [[nodiscard]] QString StatusTopic(const QString& prefix);
 // Each line of the recording's journal, as it is written.
 [[nodiscard]] QString EventTopic(const QString& prefix);
+// "receiving" or "silent", retained: whether the counter's readings come.
+[[nodiscard]] QString CounterTopic(const QString& prefix);
+
+inline constexpr char kCounterReceiving[] = "receiving";
+inline constexpr char kCounterSilent[] = "silent";
 
 inline constexpr char kStatusOnline[] = "online";
 inline constexpr char kStatusOffline[] = "offline";

@@ -19,6 +19,10 @@ struct PublishedReading {
     double dose = 0;               // the dose rate, in doseUnit
     QString doseUnit;              // "mR/hr", "uR/hr", "mSv/hr" or "uSv/hr"
     bool alarm = false;            // the alarm is lit after this period
+    // The dose in a unit that never changes with the mode ("uSv/h" or
+    // "uR/h"); not sent when the unit is empty.
+    double doseRate = 0;
+    QString doseRateUnit;
     // The record of the plot file it is (1-based; 0 when it is no file's).
     std::int64_t record = 0;
     // Sent again after a restart: the broker may have had it already, or it

@@ -23,7 +23,6 @@ Publisher::Publisher(MqttClient& client, PublisherOptions options, QObject* pare
     , m_outbox(m_options.outboxCapacity)
     , m_readingTopic(ReadingTopic(m_options.topicPrefix))
     , m_eventTopic(EventTopic(m_options.topicPrefix))
-    , m_advertisedDoseUnit(m_options.doseUnit)
 {
     m_reconnectTimer.setObjectName(QStringLiteral("ReconnectTimer"));
     m_reconnectTimer.setSingleShot(true);
@@ -89,15 +88,6 @@ void Publisher::Start()
 std::int64_t Publisher::Publish(const PublishedReading& reading)
 {
     const std::int64_t seq = ++m_seq;
-
-    if (!reading.doseUnit.isEmpty() && reading.doseUnit != m_advertisedDoseUnit) {
-        m_advertisedDoseUnit = reading.doseUnit;
-        // Not connected: the next connection announces the new unit anyway.
-        if (IsConnected()) {
-            const TopicMessage dose = DoseDiscovery(m_options.topicPrefix, m_advertisedDoseUnit);
-            (void)m_client.Publish(dose.topic, dose.payload, 1, true);
-        }
-    }
 
     Queue(Outbox::Message{m_readingTopic, ReadingPayload(reading, seq), seq, std::nullopt, reading.record});
     m_lastQueuedRecord = std::max(m_lastQueuedRecord, reading.record);
@@ -313,8 +303,38 @@ void Publisher::AnnounceOnline()
 {
     const QString prefix = m_options.topicPrefix;
     (void)m_client.Publish(StatusTopic(prefix), kStatusOnline, 1, true);
-    for (const TopicMessage& config : DiscoveryMessages(prefix, m_advertisedDoseUnit))
+    if (m_counterReceiving)
+        (void)m_client.Publish(CounterTopic(prefix), *m_counterReceiving ? kCounterReceiving : kCounterSilent, 1, true);
+    AnnounceDiscovery();
+}
+
+void Publisher::SetDiscovery(const DiscoverySettings& settings)
+{
+    DiscoverySettings wanted = settings;
+    wanted.prefix = m_options.topicPrefix;
+    if (m_discovery && m_discovery->roentgen == wanted.roentgen && m_discovery->periodSeconds == wanted.periodSeconds)
+        return;
+    m_discovery = wanted;
+    AnnounceDiscovery();
+}
+
+void Publisher::AnnounceDiscovery()
+{
+    // Not connected: the next connection files it anyway.
+    if (!m_discovery || !IsConnected())
+        return;
+    for (const TopicMessage& config : DiscoveryMessages(*m_discovery))
         (void)m_client.Publish(config.topic, config.payload, 1, true);
+}
+
+void Publisher::SetCounterReceiving(bool receiving)
+{
+    if (m_counterReceiving == receiving)
+        return;
+    m_counterReceiving = receiving;
+    if (IsConnected())
+        (void)m_client.Publish(CounterTopic(m_options.topicPrefix), receiving ? kCounterReceiving : kCounterSilent, 1,
+                               true);
 }
 
 void Publisher::Pump()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publish/Discovery.h"
 #include "publish/MqttClient.h"
 #include "publish/Outbox.h"
 #include "plotfile/Journal.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace halvik {
 
@@ -57,6 +59,15 @@ public:
 
     // Starts connecting; readings published before wait in the outbox.
     void Start();
+    // The discovery configs from the settings in force: filed on every
+    // connection once given, and again at once when they change. Nothing is
+    // filed before (a unit that changes back a moment later breaks Home
+    // Assistant's statistics). The prefix is the publisher's own.
+    void SetDiscovery(const DiscoverySettings& settings);
+    // PREFIX/counter, retained: "receiving" or "silent"; sent on every
+    // connection once given, and at once when it changes.
+    void SetCounterReceiving(bool receiving);
+
     // Queues a reading and returns its seq.
     std::int64_t Publish(const PublishedReading& reading);
     // Queues a line of the recording's journal on PREFIX/event (QoS 1, not
@@ -118,6 +129,7 @@ private:
     void ConnectNow();
     void ScheduleReconnect();
     void AnnounceOnline();
+    void AnnounceDiscovery();
     void Pump();
     void FinishStop();
     void Queue(Outbox::Message message);
@@ -139,7 +151,10 @@ private:
     bool m_lastAttempt = false;
     int m_failures = 0;
     QString m_reportedFailure;      // the connect failure last reported
-    QString m_advertisedDoseUnit;   // the dose entity's unit as last configured
+    // What the discovery says, once the settings in force are known.
+    std::optional<DiscoverySettings> m_discovery;
+    // Whether the counter's readings come, once known.
+    std::optional<bool> m_counterReceiving;
     std::int64_t m_droppedTotal = 0;
     std::int64_t m_droppedInOutage = 0;
     qint64 m_reportedWaiting = 0;

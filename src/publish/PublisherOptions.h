@@ -16,10 +16,6 @@ struct PublisherOptions {
     QString topicPrefix;  // "halvik/<host name>" unless the user chose one
     QString caFile;       // mqtts: the CA that signed the broker's certificate; empty: the system's CAs
     QString password;     // held in memory only, never written out or logged; empty: none
-    // What the dose entity's unit says until the first reading brings its own
-    // (the caller knows better: DoseUnitCaption of the mode and units in
-    // force). The default is the Second mode's in roentgen units.
-    QString doseUnit = QStringLiteral("mR/hr");
     std::size_t outboxCapacity = Outbox::kDefaultCapacity;
     int keepAliveSeconds = 30;
 };

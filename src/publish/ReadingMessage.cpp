@@ -72,6 +72,10 @@ QByteArray ReadingPayload(const PublishedReading& reading, std::int64_t seq)
     json += ", \"cpm\": " + JsonNumberText(cpm);
     json += ", \"dose\": " + JsonNumberText(reading.dose);
     json += ", \"dose_unit\": " + JsonStringText(reading.doseUnit);
+    if (!reading.doseRateUnit.isEmpty()) {
+        json += ", \"dose_rate\": " + JsonNumberText(reading.doseRate);
+        json += ", \"dose_rate_unit\": " + JsonStringText(reading.doseRateUnit);
+    }
     json += ", \"alarm\": ";
     json += reading.alarm ? "true" : "false";
     if (reading.replayed)

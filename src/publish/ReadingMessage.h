@@ -26,8 +26,10 @@ namespace halvik {
 // {"seq": 17, "time": "2026-12-13T04:12:07.000Z", "mode": "second", "period_s": 1,
 //  "counts": 300, "cpm": 18000, "dose": 0.16, "dose_unit": "mSv/hr", "alarm": false}
 // cpm is the count scaled to a minute (counts * 60 / period_s, 0 for a period
-// that is not positive). A reading sent again after a restart ends with
-// "replayed": true.
+// that is not positive). dose and dose_unit are the plot file's (the unit
+// changes with the mode); dose_rate is the same dose in one unit for every
+// mode, micro-units per hour, with its dose_rate_unit ("uSv/h", "uR/h"). A
+// reading sent again after a restart ends with "replayed": true.
 [[nodiscard]] QByteArray ReadingPayload(const PublishedReading& reading, std::int64_t seq);
 
 } // namespace halvik

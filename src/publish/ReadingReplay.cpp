@@ -1,5 +1,6 @@
 #include "ReadingReplay.h"
 
+#include "acquisition/DoseRate.h"
 #include "common/DurableFile.h"
 #include "plotfile/Journal.h"
 #include "plotfile/PlotFile.h"
@@ -44,7 +45,7 @@ Outcome WriteDeliveredThrough(const QString& recording, std::int64_t record)
 
 std::optional<std::vector<PublishedReading>>
 ReplayedReadings(const QString& recording, const TimeMode& mode, std::int64_t first, std::int64_t records,
-                 const QString& doseUnit, const AlarmSettings& alarm, std::int64_t maxCount)
+                 const QString& unitSystem, const AlarmSettings& alarm, std::int64_t maxCount)
 {
     first = std::max(first, records - maxCount + 1);
     std::optional<std::vector<PlotRecord>> read = ReadPlotRecordsFrom(recording, first, records - first + 1);
@@ -62,7 +63,9 @@ ReplayedReadings(const QString& recording, const TimeMode& mode, std::int64_t fi
         reading.periodSeconds = mode.periodLength;
         reading.counts = r.value;
         reading.dose = r.dose;
-        reading.doseUnit = doseUnit;
+        reading.doseUnit = DoseUnitCaption(mode.periodLength == 1, unitSystem);
+        reading.doseRate = FixedUnitDoseRate(r.dose, mode.periodLength);
+        reading.doseRateUnit = FixedDoseRateUnit(unitSystem);
         reading.alarm = DoseAlarmReached(alarm, r.dose) || (mode.periodLength == 1 && CpsAlarmReached(alarm, r.value));
         reading.replayed = true;
         readings.push_back(std::move(reading));

@@ -33,9 +33,10 @@ namespace halvik {
 // counts and doses, each with its record's time from the journal (none where
 // the journal does not know it) and "replayed". The alarm is what the
 // thresholds say of the record's own figures (the counts per second of a
-// Second record, the dose of any); the unit is the one in force now.
+// Second record, the dose of any); the units are those of `unitSystem`, the
+// one in force now, and the dose rate comes from the dose as recorded.
 [[nodiscard]] std::optional<std::vector<PublishedReading>>
 ReplayedReadings(const QString& recording, const TimeMode& mode, std::int64_t first, std::int64_t records,
-                 const QString& doseUnit, const AlarmSettings& alarm, std::int64_t maxCount);
+                 const QString& unitSystem, const AlarmSettings& alarm, std::int64_t maxCount);
 
 } // namespace halvik

@@ -1,5 +1,8 @@
 #include "SessionPublishing.h"
 
+#include "acquisition/DoseRate.h"
+#include "publish/PublishTopics.h"
+
 namespace halvik {
 
 SessionPublishing::SessionPublishing(MonitorSession& session, PublisherOptions options, QObject* parent)
@@ -9,6 +12,14 @@ SessionPublishing::SessionPublishing(MonitorSession& session, PublisherOptions o
     , m_publisher(std::make_unique<Publisher>(*m_client, std::move(options)))
 {
     connect(&m_session, &MonitorSession::Ticked, this, &SessionPublishing::Session_Ticked);
+    connect(&m_session, &MonitorSession::Changed, this, [this](int changes) {
+        if (changes & (MonitorSession::SettingsChanged | MonitorSession::ModeChanged))
+            UpdateDiscovery();
+        // Stopped, nothing is received: what was received last must not look current.
+        if ((changes & MonitorSession::RunningChanged) && !m_session.IsRunning())
+            m_publisher->SetCounterReceiving(false);
+    });
+    UpdateDiscovery();
     // Every line of the journal goes out as an event, in the order written.
     connect(&m_session, &MonitorSession::Noted, this, [this](const JournalLine& line) {
         if (!m_stopping || line.event == QLatin1String(JournalEvent::kStop))
@@ -36,8 +47,22 @@ void SessionPublishing::Stop(std::chrono::milliseconds grace)
     m_publisher->Stop(grace);
 }
 
+void SessionPublishing::UpdateDiscovery()
+{
+    // Before the settings are read the session holds placeholders: nothing
+    // is announced from them.
+    if (!m_session.SettingsApplied())
+        return;
+    m_publisher->SetDiscovery({m_publisher->Options().topicPrefix, IsStandardUS(m_session.AppliedSettings().unitSystem),
+                               m_session.Mode().periodLength});
+}
+
 void SessionPublishing::Session_Ticked(const MonitorSession::TickResult& result)
 {
+    if (result.reading)
+        m_publisher->SetCounterReceiving(true);
+    else if (result.silenceShown)
+        m_publisher->SetCounterReceiving(false);
     if (!result.point || m_stopping)
         return;
     // The very values the record line was written from.
@@ -49,6 +74,8 @@ void SessionPublishing::Session_Ticked(const MonitorSession::TickResult& result)
     reading.doseUnit = m_session.DoseCaption();
     reading.alarm = result.alarm;
     reading.record = result.record;
+    reading.doseRate = result.doseRate;
+    reading.doseRateUnit = FixedDoseRateUnit(m_session.AppliedSettings().unitSystem);
     (void)m_publisher->Publish(reading);
 }
 

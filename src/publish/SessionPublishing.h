@@ -39,6 +39,7 @@ signals:
 private:
     void Session_Ticked(const MonitorSession::TickResult& result);
     void SetState(LinkState state, const QString& reason = {});
+    void UpdateDiscovery();
 
     MonitorSession& m_session;
     std::unique_ptr<MosquittoClient> m_client;

@@ -256,6 +256,7 @@ MonitorSession::TickResult MonitorSession::Finish(TickResult& result)
     result.ticksLeft = m_sampler.ShownTicksLeft();
     result.totalPoints = m_sampler.TotalPoints();
     result.dose = m_shownDose;
+    result.doseRate = m_doseRate;
     result.doseText = m_shownDoseText;
     result.alarm = m_alarmLit;
     result.alarmAcknowledged = m_alarmAcknowledged;
@@ -319,6 +320,7 @@ bool MonitorSession::Clear()
     }
     m_sampler.Clear();
     m_shownDose = 0;
+    m_doseRate = 0;
     m_shownDoseText = QStringLiteral("0");
     m_fileName.clear();
     RestartRecording();
@@ -483,6 +485,7 @@ void MonitorSession::ShowDoseOfPoint(std::int64_t total)
     if (auto dose = DoseOfPoint(total, m_sampler.PeriodLength(), m_settings.unitSystem)) {
         m_shownDoseText = DoseText(*dose);
         m_shownDose = RoundHalfEven(*dose, 3);
+        m_doseRate = FixedUnitDoseRate(*dose, m_sampler.PeriodLength());
     }
 }
 
@@ -636,6 +639,7 @@ void MonitorSession::ApplySettings(const Settings& settings)
     const QString units = settings.unitSystem.trimmed();
     const bool unitsChanged = units != m_settings.unitSystem;
     const Settings before = m_settings;
+    m_settingsApplied = true;
     m_settings = settings;
     m_settings.unitSystem = units;
     m_settings.alarmUnit = settings.alarmUnit.trimmed();

@@ -69,6 +69,8 @@ public:
         std::optional<Sampler::CompletedPoint> point; // the period the tick completed
         double dose = 0;                             // the dose on show (of the point, when there is one)
         QString doseText;                            // as shown and as recorded
+        // The same dose in micro-units per hour whatever the mode (FixedUnitDoseRate).
+        double doseRate = 0;
         QDateTime periodEnd;                         // UTC, when a point completed
         // Of the point: its record (1-based) and when its period started, as
         // the recording's journal tells it (the same rule and the same clock).
@@ -148,6 +150,8 @@ public:
     // already playing plays on), and keeps title and colours for the window.
     void ApplySettings(const Settings& settings);
     [[nodiscard]] const Settings& AppliedSettings() const { return m_settings; }
+    // Settings have been put into effect (the ones before are placeholders).
+    [[nodiscard]] bool SettingsApplied() const { return m_settingsApplied; }
 
     // ---- what is on show
     [[nodiscard]] const TimeMode& Mode() const { return m_sampler.Mode(); }
@@ -239,6 +243,8 @@ private:
     // alarm compares and the recording keeps.
     double m_shownDose = 0;
     QString m_shownDoseText = QStringLiteral("0.0");
+    double m_doseRate = 0;
+    bool m_settingsApplied = false;
     QString m_fileName;
     std::map<QString, QString> m_notices;
     bool m_running = false;

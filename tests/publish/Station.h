@@ -29,7 +29,6 @@ inline halvik::PublisherOptions PlainOptions(std::uint16_t port, const QString& 
     options.broker.host = QStringLiteral("127.0.0.1");
     options.broker.port = port;
     options.topicPrefix = prefix;
-    options.doseUnit = QStringLiteral("uSv/hr");
     return options;
 }
 

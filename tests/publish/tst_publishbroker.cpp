@@ -4,6 +4,7 @@
 #include "publish/PublishTopics.h"
 #include "publish/ReadingMessage.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -102,12 +103,13 @@ private slots:
         const QString prefix = QStringLiteral("halvik/discovery-pc");
         const QString id = DiscoveryId(prefix);
         Station station(PlainOptions(broker.Port(), prefix));
+        station.publisher.SetDiscovery({prefix, false, 1});
         QSignalSpy connected(&station.publisher, &Publisher::BrokerConnected);
         station.publisher.Start();
         QVERIFY(connected.wait(20000));
 
         // A subscriber that comes later (Home Assistant starting up) still
-        // finds all three.
+        // finds them all.
         Subscriber homeAssistant(broker.Port(), {QStringLiteral("homeassistant/#")});
         QVERIFY(homeAssistant.Start());
         QTRY_COMPARE_WITH_TIMEOUT(homeAssistant.Messages().size(), qsizetype(6), 20000);
@@ -121,7 +123,9 @@ private slots:
             if (m.topic.contains(QStringLiteral("/sensor/")))
                 QCOMPARE(config.value(QStringLiteral("state_topic")).toString(), ReadingTopic(prefix));
             if (!m.topic.contains(QStringLiteral("device_automation")))
-                QCOMPARE(config.value(QStringLiteral("availability_topic")).toString(), StatusTopic(prefix));
+                QCOMPARE(config.value(QStringLiteral("availability")).toArray().at(0).toObject()
+                             .value(QStringLiteral("topic")).toString(),
+                         StatusTopic(prefix));
         }
         QCOMPARE(topics, (QSet<QString>{
                              QStringLiteral("homeassistant/sensor/%1/counts/config").arg(id),

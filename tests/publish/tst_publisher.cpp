@@ -30,7 +30,6 @@ PublisherOptions Options(std::size_t capacity = Outbox::kDefaultCapacity)
     options.password = QStringLiteral("pa55-word");
     options.caFile = QStringLiteral("/etc/halvik/ca.crt");
     options.topicPrefix = kPrefix;
-    options.doseUnit = QStringLiteral("uSv/hr");
     options.outboxCapacity = capacity;
     return options;
 }
@@ -105,6 +104,8 @@ private slots:
     {
         FakeMqttClient client;
         Publisher publisher(client, Options());
+        const DiscoverySettings settings{kPrefix, false, 1};
+        publisher.SetDiscovery(settings);
         QSignalSpy waiting(&publisher, &Publisher::MessagesWaiting);
         QSignalSpy connected(&publisher, &Publisher::BrokerConnected);
         for (int i = 1; i <= 5; ++i)
@@ -117,12 +118,12 @@ private slots:
         QCOMPARE(connected.size(), 1);
 
         const std::vector<FakeMqttClient::Message>& sent = client.Messages();
-        const std::size_t configs = DiscoveryMessages(kPrefix, QStringLiteral("uSv/hr")).size();
+        const std::size_t configs = DiscoveryMessages(settings).size();
         QCOMPARE(sent.size(), 1 + configs + 5);
         QCOMPARE(sent[0].topic, kPrefix + QStringLiteral("/status"));
         QCOMPARE(sent[0].payload, QByteArray("online"));
         QVERIFY(sent[0].retain);
-        const std::vector<TopicMessage> discovery = DiscoveryMessages(kPrefix, QStringLiteral("uSv/hr"));
+        const std::vector<TopicMessage> discovery = DiscoveryMessages(settings);
         for (std::size_t i = 0; i < discovery.size(); ++i) {
             QCOMPARE(sent[1 + i].topic, discovery[i].topic);
             QCOMPARE(sent[1 + i].payload, discovery[i].payload);
@@ -420,30 +421,46 @@ private slots:
         QCOMPARE(client.Disconnects(), 1);
     }
 
-    // Home Assistant takes the unit from the config: a reading in another
-    // unit files the dose config again first, and later connections file it
-    // with the unit now in use.
-    void newDoseUnitFilesTheDoseConfigAgain()
+    // Nothing is filed before the settings in force are known; they are
+    // filed again at once when they change (never for a reading), and on every
+    // connection. The counter's state is retained the same way.
+    void discoveryOnlyFromTheSettingsInForce()
     {
         FakeMqttClient client;
         Publisher publisher(client, Options());
         publisher.Start();
         client.Accept();
-        const QString doseTopic = DoseDiscovery(kPrefix, QString()).topic;
+        const QString doseTopic = DiscoveryMessages({kPrefix, false, 1})[1].topic;
+        QCOMPARE(client.MessagesOn(doseTopic).size(), std::size_t(0));
+        (void)publisher.Publish(Reading(1, QStringLiteral("mR/hr")));
+        QCOMPARE(client.MessagesOn(doseTopic).size(), std::size_t(0));
+
+        publisher.SetDiscovery({kPrefix, true, 1});
         QCOMPARE(client.MessagesOn(doseTopic).size(), std::size_t(1));
-        (void)publisher.Publish(Reading(1, QStringLiteral("uSv/hr")));
+        // The same settings again, or a reading in another mode's unit: nothing.
+        publisher.SetDiscovery({kPrefix, true, 1});
+        (void)publisher.Publish(Reading(2, QStringLiteral("uR/hr")));
         QCOMPARE(client.MessagesOn(doseTopic).size(), std::size_t(1));
-        (void)publisher.Publish(Reading(2, QStringLiteral("mR/hr")));
+        // Another mode: the staleness follows; the unit stays.
+        publisher.SetDiscovery({kPrefix, true, 60});
         const std::vector<FakeMqttClient::Message> configs = client.MessagesOn(doseTopic);
         QCOMPARE(configs.size(), std::size_t(2));
-        QCOMPARE(configs.back().payload, DoseDiscovery(kPrefix, QStringLiteral("mR/hr")).payload);
+        QCOMPARE(configs.back().payload, DiscoveryMessages({kPrefix, true, 60})[1].payload);
         QVERIFY(configs.back().retain);
-        QCOMPARE(client.Messages().back().topic, ReadingTopic(kPrefix)); // the config came first
+
+        publisher.SetCounterReceiving(true);
+        publisher.SetCounterReceiving(true);
+        publisher.SetCounterReceiving(false);
+        const QString counter = kPrefix + QStringLiteral("/counter");
+        QCOMPARE(client.MessagesOn(counter).size(), std::size_t(2));
+        QCOMPARE(client.MessagesOn(counter).back().payload, QByteArray("silent"));
+        QVERIFY(client.MessagesOn(counter).back().retain);
 
         client.Lose(QStringLiteral("gone"));
         publisher.ReconnectTimer_Timer();
         client.Accept();
-        QCOMPARE(client.MessagesOn(doseTopic).back().payload, DoseDiscovery(kPrefix, QStringLiteral("mR/hr")).payload);
+        QCOMPARE(client.MessagesOn(doseTopic).back().payload, DiscoveryMessages({kPrefix, true, 60})[1].payload);
+        QCOMPARE(client.MessagesOn(counter).back().payload, QByteArray("silent"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "plotfile/PlotFile.h"
+#include "common/TimeMode.h"
 #include "plotfile/Journal.h"
 #include "publish/Discovery.h"
 #include "publish/PublishTopics.h"
@@ -101,6 +102,15 @@ private slots:
             << PublishedReading{Utc("2026-03-01T00:00:00Z"), 86400, 0, 0, QStringLiteral("uR/hr"), false} << qint64(2)
             << QByteArray(R"({"seq": 2, "time": "2026-03-01T00:00:00.000Z", "mode": "day", "period_s": 86400, "counts": 0, )"
                           R"("cpm": 0, "dose": 0, "dose_unit": "uR/hr", "alarm": false})");
+        // The dose in one unit for every mode, when the caller gives it.
+        PublishedReading withRate{Utc("2026-12-13T04:12:07Z"), 60, 60, 0.52, QStringLiteral("uSv/hr"), false};
+        withRate.doseRate = 0.52;
+        withRate.doseRateUnit = QStringLiteral("uSv/h");
+        QTest::newRow("with the dose rate")
+            << withRate << qint64(4)
+            << QByteArray(R"({"seq": 4, "time": "2026-12-13T04:12:07.000Z", "mode": "minute", "period_s": 60, "counts": 60, )"
+                          R"("cpm": 60, "dose": 0.52, "dose_unit": "uSv/hr", "dose_rate": 0.52, "dose_rate_unit": "uSv/h", )"
+                          R"("alarm": false})");
         // The start of the period is sent in UTC whatever zone it was given in.
         QTest::newRow("time given at +02:00")
             << PublishedReading{QDateTime::fromString(QStringLiteral("2026-12-13T06:12:07+02:00"), Qt::ISODate), 1, 5,
@@ -207,7 +217,7 @@ private slots:
         QFETCH(QString, id);
         QCOMPARE(DiscoveryId(prefix), id);
 
-        const std::vector<TopicMessage> all = DiscoveryMessages(prefix, QStringLiteral("uSv/hr"));
+        const std::vector<TopicMessage> all = DiscoveryMessages({prefix, false, 1});
         QCOMPARE(all.size(), std::size_t(6));
         // The three sensors; the events follow (eventDiscovery).
         const std::vector<TopicMessage> configs(all.begin(), all.begin() + 3);
@@ -218,10 +228,20 @@ private slots:
         };
         const QStringList templates{
             QStringLiteral("{{ value_json.cpm }}"),
-            QStringLiteral("{{ value_json.dose }}"),
+            QStringLiteral("{{ value_json.dose_rate }}"),
             QStringLiteral("{{ 'ON' if value_json.alarm else 'OFF' }}"),
         };
-        const QStringList units{QStringLiteral("CPM"), QStringLiteral("uSv/hr"), QString()};
+        const QStringList entityIds{QStringLiteral("sensor.%1_counts").arg(id), QStringLiteral("sensor.%1_dose").arg(id),
+                                    QStringLiteral("binary_sensor.%1_alarm").arg(id)};
+        const QStringList units{QStringLiteral("CPM"), QStringLiteral("\u00b5Sv/h"), QString()};
+        // Both the program and the counter must be online.
+        const QJsonArray availability{
+            QJsonObject{{QStringLiteral("topic"), prefix + QStringLiteral("/status")},
+                        {QStringLiteral("payload_available"), QStringLiteral("online")},
+                        {QStringLiteral("payload_not_available"), QStringLiteral("offline")}},
+            QJsonObject{{QStringLiteral("topic"), prefix + QStringLiteral("/counter")},
+                        {QStringLiteral("payload_available"), QStringLiteral("receiving")},
+                        {QStringLiteral("payload_not_available"), QStringLiteral("silent")}}};
 
         QSet<QString> uniqueIds;
         QJsonObject firstDevice;
@@ -233,11 +253,14 @@ private slots:
             QCOMPARE(error.error, QJsonParseError::NoError);
             const QJsonObject object = document.object();
             QCOMPARE(object.value(QStringLiteral("state_topic")).toString(), prefix + QStringLiteral("/reading"));
-            QCOMPARE(object.value(QStringLiteral("availability_topic")).toString(), prefix + QStringLiteral("/status"));
-            QCOMPARE(object.value(QStringLiteral("payload_available")).toString(), QStringLiteral("online"));
-            QCOMPARE(object.value(QStringLiteral("payload_not_available")).toString(), QStringLiteral("offline"));
+            QCOMPARE(object.value(QStringLiteral("availability")).toArray(), availability);
+            QCOMPARE(object.value(QStringLiteral("availability_mode")).toString(), QStringLiteral("all"));
             QCOMPARE(object.value(QStringLiteral("value_template")).toString(), templates[int(i)]);
             QCOMPARE(object.value(QStringLiteral("unit_of_measurement")).toString(), units[int(i)]);
+            // object_id is gone from Home Assistant; default_entity_id took its place.
+            QVERIFY(!object.contains(QStringLiteral("object_id")));
+            QCOMPARE(object.value(QStringLiteral("default_entity_id")).toString(), entityIds[int(i)]);
+            QCOMPARE(object.value(QStringLiteral("expire_after")).toInt(), 13);
             const bool sensor = config.topic.startsWith(QStringLiteral("homeassistant/sensor/"));
             QCOMPARE(object.value(QStringLiteral("state_class")).toString(),
                      sensor ? QStringLiteral("measurement") : QString());
@@ -253,13 +276,61 @@ private slots:
         QVERIFY(!uniqueIds.contains(QString()));
     }
 
+    void deviceNamesRead_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("default form") << "halvik/garage" << "Halvik garage";
+        QTest::newRow("instance") << "halvik/pi/ttyUSB0" << "Halvik pi ttyUSB0";
+        QTest::newRow("own prefix") << "lab/geiger.one/2" << "Halvik lab geiger.one 2";
+    }
+    void deviceNamesRead()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, name);
+        QCOMPARE(DeviceName(prefix), name);
+        const QJsonObject config = QJsonDocument::fromJson(DiscoveryMessages({prefix, false, 1})[0].payload).object();
+        QCOMPARE(config.value(QStringLiteral("device")).toObject().value(QStringLiteral("name")).toString(), name);
+    }
+
+    // One entity, one unit: the dose entity's unit depends on the unit
+    // system alone, never on the mode; how soon a value is stale follows the
+    // mode.
+    void discoveryAcrossModesAndUnits_data()
+    {
+        QTest::addColumn<bool>("roentgen");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("expireAfter");
+        for (const TimeMode& mode : kTimeModes) {
+            QTest::addRow("%s, sievert", mode.name) << false << int(mode.periodLength) << QStringLiteral("\u00b5Sv/h")
+                                                    << int(3 * mode.periodLength + 10);
+            QTest::addRow("%s, roentgen", mode.name) << true << int(mode.periodLength) << QStringLiteral("\u00b5R/h")
+                                                     << int(3 * mode.periodLength + 10);
+        }
+    }
+    void discoveryAcrossModesAndUnits()
+    {
+        QFETCH(bool, roentgen);
+        QFETCH(int, period);
+        QFETCH(QString, unit);
+        QFETCH(int, expireAfter);
+        const std::vector<TopicMessage> all = DiscoveryMessages({QStringLiteral("halvik/pc"), roentgen, period});
+        const QJsonObject dose = QJsonDocument::fromJson(all[1].payload).object();
+        QCOMPARE(dose.value(QStringLiteral("unit_of_measurement")).toString(), unit);
+        QCOMPARE(dose.value(QStringLiteral("unique_id")).toString(), QStringLiteral("halvik_halvik_pc_dose"));
+        for (std::size_t i = 0; i < 3; ++i)
+            QCOMPARE(QJsonDocument::fromJson(all[i].payload).object().value(QStringLiteral("expire_after")).toInt(),
+                     expireAfter);
+    }
+
     // The events entity takes every kind the journal writes; the two triggers
     // pick the alarm's raising and clearing out of PREFIX/event.
     void eventDiscovery()
     {
         const QString prefix = QStringLiteral("halvik/garage");
         const QString id = DiscoveryId(prefix);
-        const std::vector<TopicMessage> all = DiscoveryMessages(prefix, QStringLiteral("uSv/hr"));
+        const std::vector<TopicMessage> all = DiscoveryMessages({prefix, false, 60});
         QCOMPARE(all[3].topic, QStringLiteral("homeassistant/event/%1/events/config").arg(id));
         const QJsonObject events = QJsonDocument::fromJson(all[3].payload).object();
         QCOMPARE(events.value(QStringLiteral("state_topic")).toString(), QStringLiteral("halvik/garage/event"));
@@ -267,6 +338,8 @@ private slots:
         QVERIFY(events.value(QStringLiteral("event_types")).toArray().contains(QStringLiteral("alarm_acknowledged")));
         QCOMPARE(events.value(QStringLiteral("value_template")).toString(),
                  QStringLiteral("{{ {'event_type': value_json.event} | to_json }}"));
+        // Only the program's status says whether it is there.
+        QCOMPARE(events.value(QStringLiteral("availability")).toArray().size(), 1);
         const QJsonObject device = events.value(QStringLiteral("device")).toObject();
         const QStringList triggers{QStringLiteral("alarm_raised"), QStringLiteral("alarm_cleared")};
         const QStringList payloads{QStringLiteral("alarm"), QStringLiteral("alarm_cleared")};
@@ -279,14 +352,6 @@ private slots:
             QCOMPARE(config.value(QStringLiteral("payload")).toString(), payloads[i]);
             QCOMPARE(config.value(QStringLiteral("device")).toObject(), device);
         }
-    }
-
-    void doseDiscoveryFollowsTheUnit()
-    {
-        const TopicMessage dose = DoseDiscovery(QStringLiteral("halvik/pc"), QStringLiteral("mR/hr"));
-        QCOMPARE(dose.topic, DiscoveryMessages(QStringLiteral("halvik/pc"), QStringLiteral("x"))[1].topic);
-        QCOMPARE(QJsonDocument::fromJson(dose.payload).object().value(QStringLiteral("unit_of_measurement")).toString(),
-                 QStringLiteral("mR/hr"));
     }
 
     void clientIdIsStableAndShort_data()

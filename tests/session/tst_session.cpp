@@ -538,6 +538,39 @@ private slots:
         QVERIFY(!f.Tick(2).alarm);
     }
 
+    // One count a second is one dose rate in every mode: in micro-units per
+    // hour, from the dose before it is rounded for the screen, so a
+    // background level is never 0.
+    void theDoseRateKeepsItsUnitAcrossModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("doseRate");
+        QTest::newRow("second, sievert") << 1 << "SI" << "0.001" << 0.52;
+        QTest::newRow("minute, sievert") << 2 << "SI" << "0.52" << 0.52;
+        QTest::newRow("second, roentgen") << 1 << "StandardUS" << "0.052" << 52.0;
+        QTest::newRow("minute, roentgen") << 2 << "StandardUS" << "52" << 52.0;
+    }
+    void theDoseRateKeepsItsUnitAcrossModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, units);
+        QFETCH(QString, shown);
+        QFETCH(double, doseRate);
+        SessionFixture f;
+        f.SetUnits(units);
+        f.SetMode(mode);
+        f.s().Start();
+        MonitorSession::TickResult result;
+        for (int tick = 0; tick < f.s().Mode().periodLength; ++tick)
+            result = f.Tick(1);
+        QVERIFY(result.point);
+        QCOMPARE(result.doseText, shown);
+        QCOMPARE(result.doseRate, doseRate);
+        QCOMPARE(FixedDoseRateUnit(units), units == u"SI" ? QStringLiteral("uSv/h") : QStringLiteral("uR/h"));
+    }
+
     // --------------------------------------------------- settings and dose
 
     void changedUnitsConvertTheShownDose()
