@@ -7,8 +7,10 @@
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
 #include "viewer/Reader.h"
+#include "widgets/NoticeStrip.h"
 #include "widgets/WindowKit.h"
 
+#include <QDir>
 #include <QScopedValueRollback>
 
 #include <utility>
@@ -100,7 +102,6 @@ Reader* DesktopApp::OpenPlotFile(const QString& path)
 {
     if (!m_main)
         return nullptr;
-    m_main->StopAcquisition();
     if (m_makingViewer) {
         // The viewer on its way reads this file once its first load ends.
         m_viewerData.SetDataFile(path);
@@ -108,6 +109,7 @@ Reader* DesktopApp::OpenPlotFile(const QString& path)
     }
     // A new viewer loads the file as it opens; the working recording is
     // never read on the way.
+    const QString previous = m_viewerData.DataFile();
     bool made = false;
     Reader* viewer = ShowOrRaise(m_viewer, [&] {
         made = true;
@@ -116,6 +118,15 @@ Reader* DesktopApp::OpenPlotFile(const QString& path)
     if (!made) {
         m_viewerData.SetDataFile(path);
         viewer->Load_Data();
+    }
+    // A file that could not be read leaves the viewer on what it held, and
+    // its notice says so. The viewer tells a read file only by naming it in
+    // its title, and has no words of its own for a file it cannot read; the
+    // line goes under its load's source, so its next load clears it.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (viewer && !viewer->windowTitle().endsWith(QStringLiteral("(") + shown + QLatin1Char(')'))) {
+        m_viewerData.SetDataFile(previous);
+        viewer->lblNotice->SetNotice(QStringLiteral("load"), QStringLiteral("Cannot read %1 as a recording").arg(shown));
     }
     return viewer;
 }

@@ -50,10 +50,11 @@ public:
     // new viewer is still loading as it opens: that one is the viewer.
     Reader* OpenViewer();
     // A recording opened from the desktop or named on the command line: the
-    // viewer opens on it (acquisition stops first, as for Viewer), loading
-    // it once; an open viewer loads it as its Load command would. While a
-    // new viewer is still loading as it opens, it reads this file next (and
-    // null is returned).
+    // viewer opens on it, loading it once, while acquisition goes on (only
+    // the Viewer command stops it); an open viewer loads it as its Load
+    // command would. A file that cannot be read changes nothing but the
+    // viewer's notice. While a new viewer is still loading as it opens, it
+    // reads this file next (and null is returned).
     Reader* OpenPlotFile(const QString& path);
     // A second Halvik started in the same program directory handed over a
     // recording (or nothing): the viewer opens on it and comes to the front,

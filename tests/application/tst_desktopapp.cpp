@@ -298,7 +298,8 @@ private slots:
         QCOMPARE(Open<Reader>().size(), 1);
         Reader* viewer = app.Viewer();
         QVERIFY(viewer && viewer->isVisible());
-        QVERIFY(!app.MainWindow()->Session().IsRunning());
+        // Acquisition goes on: only the Viewer command stops it.
+        QCOMPARE(app.MainWindow()->Session().IsRunning(), when == QLatin1String("running"));
         QCOMPARE(viewer->Data().DataFile(), file);
         QCOMPARE(viewer->Data().NumPoints(), 90);
         QCOMPARE(viewer->txtTotalPoints->text(), QStringLiteral("90"));
@@ -306,6 +307,65 @@ private slots:
         for (const QString& title : titles)
             expected << title.arg(QDir::toNativeSeparators(file));
         QCOMPARE(seen.titles, expected);
+    }
+
+    // A file handed over by a second start opens in the viewer while the
+    // recording goes on; one that cannot be read changes nothing but the
+    // viewer's notice.
+    void aHandedOverFileLeavesTheRecordingRunning_data()
+    {
+        QTest::addColumn<QString>("handed");  // "recording", "device", "missing", "folder"
+        QTest::addColumn<bool>("viewerOpen"); // on another recording before
+        QTest::newRow("a recording") << "recording" << false;
+        QTest::newRow("a recording, the viewer open") << "recording" << true;
+        QTest::newRow("a device") << "device" << false;
+        QTest::newRow("a device, the viewer open") << "device" << true;
+        QTest::newRow("a missing file, the viewer open") << "missing" << true;
+        QTest::newRow("a folder, the viewer open") << "folder" << true;
+    }
+    void aHandedOverFileLeavesTheRecordingRunning()
+    {
+        QFETCH(QString, handed);
+        QFETCH(bool, viewerOpen);
+        AppFixture f;
+        const QString before = f.Recording(QStringLiteral("Before.Rdx"), 30);
+        QString file = f.Recording(QStringLiteral("Handed.Rdx"), 45);
+        if (handed == QLatin1String("device"))
+            file = QStringLiteral("/dev/zero");
+        else if (handed == QLatin1String("missing"))
+            file = f.platform.ProgramDirectory() + QStringLiteral("/Gone.Rdx");
+        else if (handed == QLatin1String("folder"))
+            file = f.platform.ProgramDirectory();
+        const bool readable = handed == QLatin1String("recording");
+        // Shown as the splash screen shows it: hand-overs wait for that.
+        QPointer<frmSplashScreen> splash = f.app.Start();
+        QVERIFY(splash);
+        splash->Timer_Timer();
+        if (viewerOpen)
+            QVERIFY(f.app.OpenPlotFile(before));
+        f.Start();
+        f.Tick(7);
+        const QByteArray recorded = ReadBytes(f.Working());
+
+        f.app.OpenFromAnotherInstance(file);
+        QVERIFY(f.main->Session().IsRunning());
+        f.Tick(9);
+        QVERIFY2(ReadBytes(f.Working()).size() > recorded.size(), "the next record is written");
+        Reader* viewer = f.app.Viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        if (readable) {
+            QCOMPARE(viewer->Data().DataFile(), file);
+            QCOMPARE(viewer->Data().NumPoints(), 45);
+            QCOMPARE(viewer->lblNotice->Notice(QStringLiteral("load")), QString());
+            return;
+        }
+        QVERIFY2(viewer->lblNotice->Notice(QStringLiteral("load")).contains(QDir::toNativeSeparators(file)),
+                 qPrintable(viewer->lblNotice->Notice()));
+        if (viewerOpen) {
+            QCOMPARE(viewer->Data().DataFile(), before);
+            QCOMPARE(viewer->Data().NumPoints(), 30);
+            QCOMPARE(viewer->windowTitle(), QStringLiteral("Halvik Reader (%1)").arg(QDir::toNativeSeparators(before)));
+        }
     }
 
     // A viewer opening on a long working recording shows itself with the
