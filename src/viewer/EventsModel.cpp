@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 
+#include <QFile>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -93,6 +94,26 @@ QString EventText(const JournalLine& line)
     if (is(E::kSettings))
         return SettingsText(extra);
     return {};
+}
+
+std::vector<JournalLine> ReadJournalLines(const QString& journalPath)
+{
+    std::vector<JournalLine> lines;
+    QFile file(journalPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QByteArray text = file.readAll();
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf('\n', at);
+        // A last line without its line feed is being written, or was cut
+        // short: it is not a line yet.
+        if (end < 0)
+            break;
+        if (std::optional<JournalLine> line = ParseJournalLine(QByteArrayView(text).sliced(at, end - at)))
+            lines.push_back(std::move(*line));
+        at = end + 1;
+    }
+    return lines;
 }
 
 EventsModel::EventsModel(QObject* parent) : QAbstractTableModel(parent) {}

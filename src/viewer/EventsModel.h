@@ -19,6 +19,12 @@ namespace halvik {
 // the clock and the readings part) and a kind this program does not know.
 [[nodiscard]] QString EventText(const JournalLine& line);
 
+// Every line of the journal at `journalPath` that reads as one, in its
+// order, whatever records it names (a live recording's journal runs ahead
+// of any count of records read before it); none for a missing or
+// unreadable file.
+[[nodiscard]] std::vector<JournalLine> ReadJournalLines(const QString& journalPath);
+
 // A recording's events, newest first: when (in local time, as the viewer
 // words it), what, and the record it refers to (numbered from 0, as the
 // viewer's position and the CSV's index count them). No widgets.

@@ -6,6 +6,7 @@
 #include "widgets/WindowKit.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     InstallAccessibility();
     setObjectName(QStringLiteral("frmEvents"));
+    SetAccessibleRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(kMinimumSize);
     resize(640, 360);
@@ -88,6 +90,12 @@ void EventsWindow::SetLines(std::span<const JournalLine> lines)
     if (m_model.rowCount() > 0)
         lstEvents->setCurrentIndex(m_model.index(0, 0));
     ShowCount();
+}
+
+void EventsWindow::ShowJournal(const QString& recordingPath)
+{
+    m_recordingName = QFileInfo(recordingPath).fileName();
+    SetLines(ReadJournalLines(JournalPath(recordingPath)));
 }
 
 void EventsWindow::Append(const JournalLine& line)

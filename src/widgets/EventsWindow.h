@@ -39,6 +39,9 @@ public:
     // Every line of a journal, oldest first as it holds them; replaces the list.
     void SetLines(std::span<const JournalLine> lines);
     void SetLines(const std::vector<JournalLine>& lines) { SetLines(std::span<const JournalLine>(lines)); }
+    // The events of the recording at `recordingPath`, read from its journal
+    // (NAME.Rdx.jsonl) now, the file's name in the caption.
+    void ShowJournal(const QString& recordingPath);
     // A line just written: it goes on top, and the list stays on the event
     // it was on.
     void Append(const JournalLine& line);

@@ -1,5 +1,5 @@
 // What a screen reader meets in the main window, the viewer, the settings
-// dialog, the About box and the splash screen: the accessibility tree of
+// dialog, the About box, the splash screen and the events window: the accessibility tree of
 // each, walked as an assistive tool walks it, from the window down through
 // its children.
 
@@ -11,6 +11,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
 #include "viewer/Reader.h"
+#include "widgets/EventsWindow.h"
 #include "widgets/PlotFileDialog.h"
 
 #include <QAbstractButton>
@@ -166,12 +167,17 @@ struct Windows {
         about = std::make_unique<frmAbout>();
         splash = std::make_unique<frmSplashScreen>([]() -> QWidget* { return nullptr; });
         splash->Timer->stop();
+        events = std::make_unique<EventsWindow>();
+        events->KeepPlaceIn(WindowPlace());
+        events->SetRecordingName(QStringLiteral("Morning.Rdx"));
+        events->SetLines(std::vector<JournalLine>{{QStringLiteral("start"), 1, 0, {}},
+                                                  {QStringLiteral("counter_lost"), 2, 1000, {}}});
         for (QWidget* window : All())
             window->show();
     }
     [[nodiscard]] QList<QWidget*> All() const
     {
-        return {main.get(), viewer.get(), settings.get(), about.get(), splash.get()};
+        return {main.get(), viewer.get(), settings.get(), about.get(), splash.get(), events.get()};
     }
     QWidget* ByName(const QString& name) const
     {
@@ -191,6 +197,7 @@ struct Windows {
     std::unique_ptr<frmSettings> settings;
     std::unique_ptr<frmAbout> about;
     std::unique_ptr<frmSplashScreen> splash;
+    std::unique_ptr<EventsWindow> events;
 };
 
 } // namespace
@@ -212,6 +219,7 @@ private slots:
         QTest::newRow("settings") << "frmSettings" << int(QAccessible::Dialog) << "Settings";
         QTest::newRow("About box") << "frmAbout" << int(QAccessible::Dialog) << "About Halvik";
         QTest::newRow("splash screen") << "splash" << int(QAccessible::Window) << "Geiger";
+        QTest::newRow("events window") << "frmEvents" << int(QAccessible::Window) << "Halvik Events (Morning.Rdx)";
     }
     void everyControlIsNamedAndReadOnce()
     {

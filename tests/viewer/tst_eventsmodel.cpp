@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace halvik;
@@ -144,6 +145,30 @@ private slots:
         }
         QCOMPARE(Column(model, EventsModel::EventColumn), (QStringList{"Counter back", "Counter lost", "Started"}));
         QCOMPARE(Column(model, EventsModel::RecordColumn), (QStringList{"19", "11", "0"}));
+    }
+
+    // A journal read as it stands, the live one too: its header and what
+    // does not read as a line are passed over, a last line not yet ended
+    // is not a line yet, and records beyond any count are kept.
+    void readsEveryLineOfAJournal()
+    {
+        QTemporaryDir directory;
+        const QString recording = directory.filePath(QStringLiteral("Temp.Rdx"));
+        QCOMPARE(ReadJournalLines(JournalPath(recording)).size(), std::size_t(0));
+        QByteArray text = JournalHeaderText(*TimeModeByNumber(1));
+        text += JournalLineText(Line("start", 1, Utc(7, 40, 2)));
+        text += "not json\n";
+        text += JournalLineText(Line("broker_lost", 5000, Utc(9, 0, 0), {{"reason", "timeout"}}));
+        text += "{\"record\":5001,\"time\":";
+        QFile file(JournalPath(recording));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+        file.close();
+        const std::vector<JournalLine> lines = ReadJournalLines(JournalPath(recording));
+        QCOMPARE(lines.size(), std::size_t(2));
+        QCOMPARE(lines[0].event, QStringLiteral("start"));
+        QCOMPARE(lines[1].record, 5000);
+        QCOMPARE(EventText(lines[1]), QStringLiteral("Broker lost: timeout"));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -161,6 +162,30 @@ private slots:
         else
             QTest::mouseClick(s.window->findChild<HoverButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
         QTRY_VERIFY(!s.window);
+    }
+
+    // The live recording's events: its journal read on opening, then each
+    // line as the session writes it.
+    void showsAJournalThenFollowsIt()
+    {
+        QTemporaryDir directory;
+        const QString recording = directory.filePath(QStringLiteral("Temp.Rdx"));
+        QByteArray text = JournalHeaderText(*TimeModeByNumber(1));
+        for (const JournalLine& line : Morning())
+            text += JournalLineText(line);
+        QFile file(JournalPath(recording));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        Shown s;
+        s.window->ShowJournal(directory.filePath(QStringLiteral("Missing.Rdx")));
+        QCOMPARE(s.List().model()->rowCount(), 0);
+        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("lblEvents"))->text(), QStringLiteral("No events in Missing.Rdx"));
+        s.window->ShowJournal(recording);
+        QCOMPARE(s.List().model()->rowCount(), 4);
+        s.window->Append(JournalLine{"resume", 121, Utc(7, 50, 0), {}});
+        QCOMPARE(s.Event(0), QStringLiteral("Resumed"));
+        QCOMPARE(s.List().model()->index(0, EventsModel::RecordColumn).data().toString(), QStringLiteral("120"));
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("Halvik Events (Temp.Rdx)"));
     }
 
     // The one events window of its owner comes back to the front, as it is.
