@@ -81,7 +81,7 @@ double DoseAxisMaximum(const DoseScaleInput& in)
 {
     double maximum = 0;
     if (in.base != 0 && in.dose != 0) {
-        maximum = in.dose / in.base * in.countAxisMaximum;
+        maximum = (in.unroundedDose != 0 ? in.unroundedDose : in.dose) / in.base * in.countAxisMaximum;
     } else {
         maximum = 0.052 / in.periodLength * in.countAxisMaximum * in.doseMultiplier;
         if (!in.standardUS)

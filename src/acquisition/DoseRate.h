@@ -56,6 +56,11 @@ enum class DoseScaleEvent { SettingsOrMode, ChartNotification };
 struct DoseScaleInput {
     double base = 0;              // counts behind the shown dose (CPS or the period total)
     double dose = 0;              // the shown dose
+    // The shown dose before it was rounded for the screen (0: not known, the
+    // shown one serves). At background two counts and one can round to the
+    // same dose, and the axis would flip between two scales from one second
+    // to the next while the count axis stays.
+    double unroundedDose = 0;
     double countAxisMaximum = 0;
     std::int32_t periodLength = 1;
     std::int16_t doseMultiplier = 1;

@@ -321,6 +321,7 @@ bool MonitorSession::Clear()
     m_sampler.Clear();
     m_shownDose = 0;
     m_doseRate = 0;
+    m_doseUnrounded = 0;
     m_shownDoseText = QStringLiteral("0");
     m_fileName.clear();
     RestartRecording();
@@ -486,6 +487,7 @@ void MonitorSession::ShowDoseOfPoint(std::int64_t total)
         m_shownDoseText = DoseText(*dose);
         m_shownDose = RoundHalfEven(*dose, 3);
         m_doseRate = FixedUnitDoseRate(*dose, m_sampler.PeriodLength());
+        m_doseUnrounded = *dose;
     }
 }
 
@@ -506,6 +508,7 @@ double MonitorSession::DoseAxisMaximum(double countAxisMaximum, DoseScaleEvent e
     in.base = double(periodLength > 2 ? m_sampler.ShownTotal() : m_sampler.CurrentReading());
     in.countAxisMaximum = countAxisMaximum;
     in.dose = m_shownDose;
+    in.unroundedDose = m_doseUnrounded;
     return halvik::DoseAxisMaximum(in);
 }
 

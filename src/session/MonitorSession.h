@@ -244,6 +244,7 @@ private:
     double m_shownDose = 0;
     QString m_shownDoseText = QStringLiteral("0.0");
     double m_doseRate = 0;
+    double m_doseUnrounded = 0;
     bool m_settingsApplied = false;
     QString m_fileName;
     std::map<QString, QString> m_notices;

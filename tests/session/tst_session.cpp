@@ -602,6 +602,14 @@ private slots:
         // 0 again when the chart reports the point: the shown total (600) is the
         // base (with 0 the axis would take the linear 866.67).
         QTest::newRow("minute from dose") << 2 << "StandardUS" << 10 << 1000.0 << 888.89;
+        // At background the axis stays put from one second to the next: from
+        // the dose per count before rounding (1 and 2 counts both show 0.001
+        // mSv/hr).
+        for (int count = 0; count <= 3; ++count) {
+            QTest::addRow("second si, %d cps", count) << 1 << "SI" << count << 5.0 << 0.003;
+            QTest::addRow("second us, %d cps", count) << 1 << "StandardUS" << count << 5.0 << 0.26;
+            QTest::addRow("minute si, %d cps", count) << 2 << "SI" << count << 200.0 << 1.73;
+        }
     }
     void doseAxis()
     {
