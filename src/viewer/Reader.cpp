@@ -554,6 +554,9 @@ void Reader::closeEvent(QCloseEvent* event)
         return;
     }
     m_place.Save(this);
+    // Its events go with it, keeping their place.
+    if (m_events)
+        m_events->close();
     QWidget::closeEvent(event);
 }
 

@@ -64,8 +64,11 @@ EventsWindow::EventsWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     lstEvents->setFocus();
 
     connect(lstEvents, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            emit Activated(m_model.LineAt(index.row()));
+        if (!index.isValid())
+            return;
+        // A copy: a listener may add lines, which moves the model's.
+        const JournalLine line = m_model.LineAt(index.row());
+        emit Activated(line);
     });
     connect(cmdClose, &HoverButton::Pressed, this, &QWidget::close);
     ShowCount();
