@@ -545,6 +545,79 @@ private slots:
         QVERIFY(!logger.Log().contains(QStringLiteral("Xy-secret-77")));
     }
 
+    // Where the broker password comes from, as a service gets it: the
+    // password file named, else the service's credential (a line feed alone
+    // is none), else the variable.
+    void thePasswordComesFromFileCredentialOrVariable_data()
+    {
+        QTest::addColumn<QByteArray>("file");       // null: no --mqtt-password-file
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QByteArray>("credential"); // null: no CREDENTIALS_DIRECTORY
+        QTest::addColumn<QByteArray>("variable");   // null: unset
+        QTest::addColumn<QString>("warning");       // said once; empty: nothing said
+        const QByteArray right("Right-H0rse-Battery\n");
+        const QByteArray wrong("Wr0ng-Staple-Guess\n");
+        const QByteArray none;
+        QTest::newRow("the service's credential") << none << 0 << right << none << "";
+        QTest::newRow("the file before the credential") << right << 0600 << wrong << none << "";
+        QTest::newRow("the unit's default credential, then the variable")
+            << none << 0 << QByteArray("\n") << QByteArray("Right-H0rse-Battery") << "";
+        QTest::newRow("a file every user can read") << right << 0644 << none << none << "every user";
+        QTest::newRow("a file its group can read") << right << 0640 << none << none << "its group";
+    }
+    void thePasswordComesFromFileCredentialOrVariable()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, fileMode);
+        QFETCH(QByteArray, credential);
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, warning);
+        if (FindTool(QStringLiteral("mosquitto_passwd")).isEmpty())
+            QSKIP("mosquitto is not installed (scripts/setup installs it)");
+        QTemporaryDir home;
+        const QString passwords = home.filePath(QStringLiteral("passwd"));
+        QVERIFY(WriteFile(passwords, "geiger:Right-H0rse-Battery\n"));
+        bool hashed = false;
+        const QByteArray output = Run(FindTool(QStringLiteral("mosquitto_passwd")), {QStringLiteral("-U"), passwords}, &hashed);
+        QVERIFY2(hashed, output.constData());
+        Broker broker(home.path());
+        broker.allowAnonymous = false;
+        broker.extraConfiguration = "password_file " + passwords.toLocal8Bit() + "\n";
+        QVERIFY(broker.Start());
+
+        QStringList arguments{QStringLiteral("--port"), home.filePath(QStringLiteral("no-counter")),
+                              QStringLiteral("--output"), home.filePath(QStringLiteral("run.Rdx")),
+                              QStringLiteral("--mqtt"), QStringLiteral("mqtt://geiger@127.0.0.1:%1").arg(broker.Port()),
+                              QStringLiteral("--mqtt-topic"), QStringLiteral("halvik/pw")};
+        if (!file.isNull()) {
+            const QString path = home.filePath(QStringLiteral("mqtt-password"));
+            QVERIFY(WriteFile(path, file));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+            arguments << QStringLiteral("--mqtt-password-file") << path;
+        }
+        QHash<QString, QString> variables;
+        if (!credential.isNull()) {
+            const QString credentials = home.filePath(QStringLiteral("credentials"));
+            QVERIFY(QDir().mkpath(credentials));
+            QVERIFY(WriteFile(credentials + QStringLiteral("/mqtt-password"), credential));
+            variables.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), credentials);
+        }
+        if (!variable.isNull())
+            variables.insert(QStringLiteral("HALVIK_MQTT_PASSWORD"), QString::fromLatin1(variable));
+
+        Logger logger(home.path(), arguments, variables);
+        QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("MQTT: connected to")), 20000);
+        int exitCode = -1;
+        QVERIFY(logger.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+        const QString log = logger.Log();
+        QVERIFY2(!log.contains(QStringLiteral("H0rse")) && !log.contains(QStringLiteral("Staple")), qPrintable(log));
+        const qsizetype said = log.count(QStringLiteral("can be read by"));
+        QCOMPARE(said, warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty())
+            QVERIFY2(log.contains(QStringLiteral("can be read by ") + warning), qPrintable(log));
+    }
+
     void withoutOutputItNamesItsOwnFile()
     {
         QTemporaryDir home;
