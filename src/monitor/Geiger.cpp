@@ -223,8 +223,18 @@ void Geiger::BuildControls()
     pctLink = new QLabel(pctStore);
     pctLink->setObjectName(QStringLiteral("pctLink"));
     pctLink->setGeometry(104, 3, 12, 12);
-    pctLink->setAccessibleName(QStringLiteral("Broker link"));
+    pctLink->setAccessibleName(QStringLiteral("MQTT"));
     pctLink->hide();
+    lblLink = new QLabel(QStringLiteral("MQTT"), pctStore);
+    lblLink->setObjectName(QStringLiteral("lblLink"));
+    QFont linkFont = lblLink->font();
+    linkFont.setPointSizeF(linkFont.pointSizeF() * 0.75);
+    lblLink->setFont(linkFont);
+    lblLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblLink->setGeometry(62, 1, 40, 14);
+    // The lamp says it, by its name.
+    HideFromAccessibility(lblLink);
+    lblLink->hide();
     QFont statusFont = lblStatus->font();
     statusFont.setBold(true);
     lblStatus->setFont(statusFont);
@@ -273,7 +283,14 @@ void Geiger::PlaceControls()
     const int chartLeft = pctTO->x() + pctTO->width() + kGap;
     const int rightColumn = room.width() - kGap - pctCPS->width();
     const int bottomRow = room.height() - kGap - pctPlot->height();
-    MSChart->setGeometry(chartLeft, kGap, rightColumn - kGap - chartLeft, bottomRow - kGap - kGap);
+    // A notice takes its own room above the chart, which gives it up as it
+    // would to a smaller window: the strip never covers the chart's title or
+    // its top labels.
+    const int chartWidth = rightColumn - kGap - chartLeft;
+    const int noticeHeight =
+        lblNotice->isVisibleTo(this) ? std::max(lblNotice->heightForWidth(chartWidth), lblNotice->sizeHint().height()) : 0;
+    const int chartTop = noticeHeight > 0 ? kGap + noticeHeight + 2 : kGap;
+    MSChart->setGeometry(chartLeft, chartTop, chartWidth, bottomRow - kGap - chartTop);
     const int chartRight = MSChart->x() + MSChart->width();
 
     pctCPS->move(rightColumn, pctCPS->y());
@@ -284,7 +301,10 @@ void Geiger::PlaceControls()
     pctmRh->move(pctSP->x() - kGap - pctmRh->width(), bottomRow);
     pctStore->move(rightColumn, bottomRow);
 
-    lblNotice->setGeometry(MSChart->x() + 13, MSChart->y() + 2, MSChart->width() - 27, lblNotice->height());
+    if (noticeHeight > 0)
+        lblNotice->setGeometry(chartLeft, kGap, chartWidth, noticeHeight);
+    else
+        lblNotice->setGeometry(MSChart->x() + 13, MSChart->y() + 2, MSChart->width() - 27, lblNotice->height());
     PlaceAlarm();
 }
 
@@ -312,6 +332,7 @@ void Geiger::ConnectControls()
     connect(&m_session, &MonitorSession::Ticked, this, &Geiger::ShowTick);
     connect(&m_session, &MonitorSession::Changed, this, &Geiger::ShowChanges);
     connect(&m_session, &MonitorSession::NoticeChanged, lblNotice, &NoticeStrip::SetNotice);
+    connect(lblNotice, &NoticeStrip::NoticesChanged, this, &Geiger::PlaceControls);
     connect(Timer2, &QTimer::timeout, this, &Geiger::Timer2_Timer);
     connect(cmdStart, &HoverButton::Pressed, this, &Geiger::cmdStart_Click);
     connect(cboComPorts, &QComboBox::activated, this, &Geiger::cboComPorts_Click);
@@ -453,11 +474,12 @@ void Geiger::ShowLink(Link link, const QString& description)
     m_link = link;
     m_linkDescription = description;
     pctLink->setVisible(link != Link::None);
+    lblLink->setVisible(link != Link::None);
     const LedColor color = link == Link::Connected ? LedColor::Green : link == Link::Connecting ? LedColor::Blue
                                                                                                  : LedColor::Off;
     pctLink->setPixmap(LedPixmap(color, 12));
     pctLink->setToolTip(description);
-    pctLink->setAccessibleName(QStringLiteral("Broker link"));
+    pctLink->setAccessibleName(QStringLiteral("MQTT"));
     pctLink->setAccessibleDescription(description);
     ShowLinkNotice();
 }
@@ -501,6 +523,8 @@ void Geiger::ShowChanges(int changes)
 {
     if (changes & MonitorSession::RunningChanged) {
         cmdStart->SetCaption(m_session.IsRunning() ? QStringLiteral("Stop") : QStringLiteral("Start"));
+        if (m_session.IsRunning())
+            lblNotice->SetNotice(QStringLiteral("viewer"), {});
         Timer2->stop();
         ShowStatus();
         ShowAlarm();
@@ -719,7 +743,13 @@ void Geiger::StopAcquisition()
 
 void Geiger::cmdViewer_Click()
 {
-    StopAcquisition();
+    // The viewer stops acquisition; a user who looks back at this window
+    // must not take the still numbers for live ones.
+    if (m_session.IsRunning()) {
+        StopAcquisition();
+        lblNotice->SetNotice(QStringLiteral("viewer"),
+                             QStringLiteral("Acquisition stopped while the viewer opened; press Start to go on"));
+    }
     emit ViewerRequested();
 }
 

@@ -154,6 +154,7 @@ public:
     QLabel* pctAlarmLED = nullptr;
     QLabel* lblAlarm = nullptr;
     HoverButton* cmdAcknowledge = nullptr;
+    QLabel* lblLink = nullptr;
     NoticeStrip* lblNotice = nullptr;
     QFrame* pctCPS = nullptr;
     QLineEdit* txtCPS = nullptr;

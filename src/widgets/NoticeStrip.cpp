@@ -31,6 +31,7 @@ void NoticeStrip::SetNotice(const QString& source, const QString& text)
     setVisible(!shown.isEmpty());
     if (!shown.isEmpty())
         raise();
+    emit NoticesChanged();
 }
 
 QString NoticeStrip::Notice() const

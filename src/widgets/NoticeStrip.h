@@ -21,6 +21,11 @@ public:
     [[nodiscard]] QString Notice() const;
     [[nodiscard]] QString Notice(const QString& source) const;
 
+signals:
+    // The lines changed (shown, cleared or reworded): a window that gives
+    // the strip room of its own lays itself out again.
+    void NoticesChanged();
+
 private:
     std::map<QString, QString> m_notices;
 };

@@ -201,12 +201,37 @@ private slots:
         QCOMPARE(f.w().pctAlarm->size(), QSize(190, 34));
     }
 
+    // Opening the viewer stops acquisition: the window says so until Start.
+    void theViewerStoppingAcquisitionIsSaid()
+    {
+        GeigerFixture f;
+        f.Start();
+        f.w().cmdViewer_Click();
+        QVERIFY(!f.s().IsRunning());
+        QCOMPARE(f.w().lblNotice->Notice(QStringLiteral("viewer")),
+                 QStringLiteral("Acquisition stopped while the viewer opened; press Start to go on"));
+        f.w().cmdStart_Click();
+        QVERIFY(f.s().IsRunning());
+        QVERIFY(f.w().lblNotice->Notice(QStringLiteral("viewer")).isEmpty());
+        // Stopped already, there is nothing to say.
+        f.w().cmdStart_Click();
+        f.w().cmdViewer_Click();
+        QVERIFY(f.w().lblNotice->Notice(QStringLiteral("viewer")).isEmpty());
+    }
+
     void theBrokerLinkIsShownBesideTheStatusLamp()
     {
         GeigerFixture f;
         QVERIFY(!f.w().pctLink->isVisibleTo(&f.w())); // not publishing
+        QVERIFY(!f.w().lblLink->isVisibleTo(&f.w()));
         f.w().ShowLink(Geiger::Link::Connected, QStringLiteral("MQTT: publishing to halvik/lab"));
         QVERIFY(f.w().pctLink->isVisibleTo(&f.w()));
+        // A caption says what the lamp is, and so does its name.
+        QVERIFY(f.w().lblLink->isVisibleTo(&f.w()));
+        QCOMPARE(f.w().lblLink->text(), QStringLiteral("MQTT"));
+        QCOMPARE(f.w().pctLink->accessibleName(), QStringLiteral("MQTT"));
+        QVERIFY(f.w().pctStore->rect().contains(f.w().lblLink->geometry()));
+        QVERIFY(!f.w().lblLink->geometry().intersects(f.w().pctLink->geometry()));
         QCOMPARE(f.w().pctLink->toolTip(), QStringLiteral("MQTT: publishing to halvik/lab"));
         // A lost broker is a notice only while there are readings to wait.
         f.w().ShowLink(Geiger::Link::Lost, QStringLiteral("MQTT: broker unreachable (3 readings waiting)"));

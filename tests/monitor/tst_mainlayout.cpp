@@ -89,6 +89,45 @@ private slots:
         QCOMPARE(widget->geometry(), smallest);
     }
 
+    // A notice takes its own room over the chart, which shrinks as for a
+    // smaller window and gets it back when the notice goes: the strip never
+    // covers the chart's title or its top labels.
+    void aNoticeTakesItsOwnRoom_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("smallest, one line") << QSize(766, 393) << 1;
+        QTest::newRow("smallest, two lines") << QSize(766, 393) << 2;
+        QTest::newRow("larger, one line") << QSize(1200, 700) << 1;
+    }
+    void aNoticeTakesItsOwnRoom()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, lines);
+        GeigerFixture f;
+        ShowAt(f.w(), size);
+        const QRect chart = f.w().MSChart->geometry();
+        f.w().lblNotice->SetNotice(QStringLiteral("a"), QStringLiteral("No readings from COM1 (/dev/ttyUSB0) for 5 s"));
+        if (lines > 1)
+            f.w().lblNotice->SetNotice(QStringLiteral("b"), QStringLiteral("Recording failed, records are being lost"));
+        const QRect strip = f.w().lblNotice->geometry();
+        const QRect shrunk = f.w().MSChart->geometry();
+        QVERIFY(f.w().lblNotice->isVisibleTo(&f.w()));
+        QVERIFY2(!strip.intersects(shrunk), qPrintable(QStringLiteral("strip %1,%2 %3x%4, chart top %5")
+                                                           .arg(strip.x()).arg(strip.y()).arg(strip.width())
+                                                           .arg(strip.height()).arg(shrunk.y())));
+        QCOMPARE(shrunk.bottom(), chart.bottom());
+        QCOMPARE(shrunk.left(), chart.left());
+        QCOMPARE(shrunk.width(), chart.width());
+        QCOMPARE(strip.left(), chart.left());
+        QCOMPARE(strip.top(), chart.top());
+        // Every line of it shows.
+        QVERIFY(strip.height() >= lines * f.w().lblNotice->fontMetrics().lineSpacing());
+        f.w().lblNotice->SetNotice(QStringLiteral("a"), {});
+        f.w().lblNotice->SetNotice(QStringLiteral("b"), {});
+        QCOMPARE(f.w().MSChart->geometry(), chart);
+    }
+
     void maximisedWindowIsFilled()
     {
         GeigerFixture f;
