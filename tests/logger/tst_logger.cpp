@@ -472,6 +472,7 @@ private slots:
         QTest::newRow("empty file") << "empty" << "run.Rdx" << "";
         QTest::newRow("link to a file not made yet") << "dangling link" << "target.Rdx" << "";
         QTest::newRow("link to an empty file") << "link to empty" << "target.Rdx" << "";
+        QTest::newRow("percent signs and digits in the name") << "percent" << "run %1 %2.Rdx" << "";
     }
     void anOutputFileIsCheckedAtStart()
     {
@@ -479,7 +480,7 @@ private slots:
         QFETCH(QString, recording);
         QFETCH(QString, reason);
         QTemporaryDir home;
-        const QString output = home.filePath(QStringLiteral("run.Rdx"));
+        const QString output = home.filePath(kind == QLatin1String("percent") ? recording : QStringLiteral("run.Rdx"));
         const QString target = home.filePath(QStringLiteral("target.Rdx"));
         const QByteArray outputName = QFile::encodeName(output);
         if (kind == QLatin1String("fifo"))
@@ -488,7 +489,7 @@ private slots:
             QVERIFY(QDir().mkpath(output));
         else if (kind == QLatin1String("empty"))
             QVERIFY(WriteFile(output, QByteArray("")));
-        else
+        else if (kind != QLatin1String("percent"))
             QCOMPARE(::symlink("target.Rdx", outputName.constData()), 0);
         if (kind == QLatin1String("link to empty"))
             QVERIFY(WriteFile(target, QByteArray("")));

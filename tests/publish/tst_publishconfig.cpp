@@ -94,6 +94,8 @@ private slots:
         QTest::newRow("scheme in capitals, spaces around") << "  MQTTS://Broker:65535 " << true << "" << "Broker" << 65535;
         QTest::newRow("trailing slash") << "mqtt://broker/" << false << "" << "broker" << 1883;
         QTest::newRow("lowest port") << "mqtt://b:1" << false << "" << "b" << 1;
+        QTest::newRow("percent and digits in the user name") << "mqtt://ann%1%2x@b:1884" << false << "ann%1%2x" << "b"
+                                                              << 1884;
     }
 
     void goodUrls()
@@ -111,6 +113,10 @@ private slots:
         QCOMPARE(address.host, host);
         QCOMPARE(int(address.port), port);
         // Written back and read again it is the same address.
+        QVERIFY2(address.Url().endsWith(QStringLiteral("://") + (user.isEmpty() ? QString() : user + u'@')
+                                        + (host.contains(u':') ? u'[' + host + u']' : host) + u':'
+                                        + QString::number(port)),
+                 qPrintable(address.Url()));
         BrokerAddress again;
         QVERIFY(ParseBrokerUrl(address.Url(), again).Succeeded());
         QCOMPARE(again.Url(), address.Url());
