@@ -1,7 +1,10 @@
 #include "platform/real/RealPlatform.h"
+#include "settings/SettingsRecord.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,39 @@ private slots:
         QFile copied(QDir(user).filePath(QStringLiteral("Alarm.Wav")));
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), QByteArray("RIFF"));
+    }
+
+    // The default settings come with the program, so a first start finds a
+    // settings file; one already there is the user's and stays.
+    void installedCopyGivesTheDefaultSettingsOnce()
+    {
+        QTemporaryDir root;
+        const QString bin = root.filePath(QStringLiteral("prefix/bin"));
+        const QString data = root.filePath(QStringLiteral("prefix/share/halvik"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(data));
+        QFile shipped(QStringLiteral(HALVIK_DEFAULT_SETTINGS));
+        QVERIFY(shipped.copy(QDir(data).filePath(QStringLiteral("Halvik.INI"))));
+        const QString user = root.filePath(QStringLiteral("home/.local/share/Halvik"));
+        QCOMPARE(RealPlatform::FindProgramDirectory(bin, user), user);
+        const QString settings = QDir(user).filePath(QStringLiteral("Halvik.INI"));
+        // What the dialog's Defaults and Save write, whole.
+        const SettingsLoad load = SettingsStore(settings).Read(SettingsRead::Dialog);
+        QVERIFY(load.Complete());
+        QCOMPARE(load.settings.chartTitle, SettingsRecord::Defaults().chartTitle);
+        QFile copied(settings);
+        QVERIFY(copied.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        copied.write("[ChartTitle]\r\nMine\r\n");
+        copied.close();
+        QCOMPARE(RealPlatform::FindProgramDirectory(bin, user), user);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("[ChartTitle]\r\nMine\r\n"));
+    }
+
+    void theBuiltProgramHasItsDefaultSettings()
+    {
+        QVERIFY(QFileInfo::exists(QStringLiteral(HALVIK_BUILT_SETTINGS)));
+        QVERIFY(SettingsStore(QStringLiteral(HALVIK_BUILT_SETTINGS)).Read(SettingsRead::Dialog).Complete());
     }
 };
 

@@ -24,14 +24,20 @@ QString FindProgramDirectory(const QString& applicationDir, const QString& userD
         return applicationDir;
 
     QDir().mkpath(userDataDir);
-    const QString sound = QDir(userDataDir).filePath(QStringLiteral("Alarm.Wav"));
-    if (!QFileInfo::exists(sound)) {
-        QString source = QDir(installedData).filePath(QStringLiteral("Alarm.Wav"));
+    // The sound and the default settings come with the program; a first start
+    // copies them, and a file already there (the user's own) stays.
+    for (const QString name : {QStringLiteral("Alarm.Wav"), QStringLiteral("Halvik.INI")}) {
+        const QString target = QDir(userDataDir).filePath(name);
+        if (QFileInfo::exists(target))
+            continue;
+        QString source = QDir(installedData).filePath(name);
         if (!QFileInfo::exists(source))
-            source = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("halvik/Alarm.Wav"));
+            source = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("halvik/") + name);
         if (source.isEmpty())
-            source = QDir(applicationDir).filePath(QStringLiteral("Alarm.Wav"));
-        QFile::copy(source, sound);
+            source = QDir(applicationDir).filePath(name);
+        if (QFile::copy(source, target))
+            QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ReadOther);
     }
     return userDataDir;
 }
