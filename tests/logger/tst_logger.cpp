@@ -19,6 +19,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -617,6 +618,35 @@ private slots:
         QCOMPARE(said, warning.isEmpty() ? 0 : 1);
         if (!warning.isEmpty())
             QVERIFY2(log.contains(QStringLiteral("can be read by ") + warning), qPrintable(log));
+    }
+
+    // The unit denies writable executable memory (MemoryDenyWriteExecute=):
+    // the logger starts, records and stops under the kernel's own form of
+    // that rule.
+    void itRunsWithoutWritableExecutableMemory()
+    {
+        QTemporaryDir home;
+        const QString output = home.filePath(QStringLiteral("run.Rdx"));
+        Logger logger(home.path(),
+                      {QStringLiteral("--port"), home.filePath(QStringLiteral("no-counter")), QStringLiteral("--output"),
+                       output, QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:1"), QStringLiteral("--verbose")},
+                      {}, [] {
+                          constexpr int kSetMdwe = 65;       // PR_SET_MDWE, Linux 6.3
+                          constexpr int kRefuseExecGain = 1; // PR_MDWE_REFUSE_EXEC_GAIN
+                          if (::prctl(kSetMdwe, kRefuseExecGain, 0L, 0L, 0L) != 0)
+                              ::_exit(125);
+                      });
+        QVERIFY(logger.Process().waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("recording to"))
+                                     || logger.Process().state() == QProcess::NotRunning,
+                                 10000);
+        if (logger.Process().state() == QProcess::NotRunning && logger.Process().exitCode() == 125)
+            QSKIP("this kernel cannot deny writable executable memory to one process");
+        QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("MQTT: cannot connect")), 10000);
+        int exitCode = -1;
+        QVERIFY(logger.Finish(SIGTERM, &exitCode));
+        QCOMPARE(exitCode, 0);
+        QVERIFY(Contents(output).startsWith("1\r\n"));
     }
 
     void withoutOutputItNamesItsOwnFile()
