@@ -1,5 +1,7 @@
 #include "LoggerWeb.h"
 
+#include "acquisition/DoseRate.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -49,6 +51,8 @@ void LoggerWeb::Session_Ticked(const MonitorSession::TickResult& result)
     reading.counts = double(result.point->total);
     reading.dose = result.dose;
     reading.doseUnit = m_session.DoseCaption();
+    reading.doseRate = result.doseRate;
+    reading.doseRateUnit = FixedDoseRateUnit(m_session.AppliedSettings().unitSystem);
     reading.alarm = result.alarm;
     reading.record = result.record;
     m_reading = reading;
@@ -65,6 +69,7 @@ LiveState LoggerWeb::Live() const
     state.periodTotal = m_periodTotal;
     state.dose = m_session.ShownDose();
     state.doseUnit = m_session.DoseCaption();
+    state.doseRateUnit = FixedDoseRateUnit(m_session.AppliedSettings().unitSystem);
     state.periodSeconds = m_session.Mode().periodLength;
     state.modeName = QString::fromLatin1(m_session.Mode().name).toLower();
     state.alarm = m_session.AlarmLit();

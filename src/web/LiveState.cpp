@@ -101,8 +101,10 @@ QByteArray LiveJson(const LiveState& state)
     } else {
         out += "{\"seq\": null, \"time\": null, \"mode\": " + JsonStringText(state.modeName)
             + ", \"period_s\": " + std::to_string(state.periodSeconds)
-            + ", \"counts\": null, \"cpm\": null, \"dose\": null, \"dose_unit\": " + JsonStringText(state.doseUnit)
-            + ", \"alarm\": false, \"record\": null";
+            + ", \"counts\": null, \"cpm\": null, \"dose\": null, \"dose_unit\": " + JsonStringText(state.doseUnit);
+        if (!state.doseRateUnit.isEmpty())
+            out += ", \"dose_rate\": null, \"dose_rate_unit\": " + JsonStringText(state.doseRateUnit);
+        out += ", \"alarm\": false, \"record\": null";
     }
     out += ", \"status\": {\"cps\": " + std::to_string(state.countsPerSecond);
     out += ", \"period_total\": " + std::to_string(state.periodTotal);

@@ -25,6 +25,7 @@ struct LiveState {
     std::int64_t periodTotal = 0;
     double dose = 0;
     QString doseUnit;
+    QString doseRateUnit; // the MQTT reading's one unit for every mode; empty: none
     QString modeName = QStringLiteral("second");
     std::int32_t periodSeconds = 1;
     bool alarm = false;

@@ -23,6 +23,7 @@ LiveState Quiet()
 {
     LiveState state;
     state.doseUnit = QStringLiteral("mR/hr");
+    state.doseRateUnit = QStringLiteral("uR/h");
     state.version = QStringLiteral("1.2");
     state.nowMs = kT0;
     return state;
@@ -36,6 +37,8 @@ LiveState Busy()
     reading.counts = 300;
     reading.dose = 0.16;
     reading.doseUnit = QStringLiteral("mSv/hr");
+    reading.doseRate = 160;
+    reading.doseRateUnit = QStringLiteral("uSv/h");
     reading.alarm = true;
     reading.record = 4213;
     state.reading = reading;
@@ -44,6 +47,7 @@ LiveState Busy()
     state.periodTotal = 300;
     state.dose = 0.16;
     state.doseUnit = QStringLiteral("mSv/hr");
+    state.doseRateUnit = QStringLiteral("uSv/h");
     state.alarm = true;
     state.counter = LiveState::Counter::Receiving;
     state.broker = LiveState::BrokerState{BrokerWhere(false, QStringLiteral("broker.local"), 1883),
@@ -136,7 +140,8 @@ private slots:
             QVERIFY(live.value(QStringLiteral("seq")).isNull());
             QVERIFY(live.value(QStringLiteral("counts")).isNull());
         }
-        for (const char* key : {"seq", "time", "mode", "period_s", "counts", "cpm", "dose", "dose_unit", "alarm", "record"})
+        for (const char* key : {"seq", "time", "mode", "period_s", "counts", "cpm", "dose", "dose_unit", "dose_rate",
+                                "dose_rate_unit", "alarm", "record"})
             QVERIFY2(live.contains(QLatin1String(key)), key);
         const QJsonObject status = live.value(QStringLiteral("status")).toObject();
         QCOMPARE(status.value(QStringLiteral("cps")).toInt(), state.countsPerSecond);
