@@ -882,8 +882,7 @@ void Reader::FillEvents()
 {
     if (!m_events)
         return;
-    m_events->SetRecordingName(m_data.NumPoints() > 0 || m_data.Times().Known() ? QFileInfo(m_data.DataFile()).fileName()
-                                                                                : QString());
+    m_events->SetRecordingName(QFileInfo(m_data.DataFile()).fileName());
     m_events->SetLines(m_data.Times().Lines());
 }
 
@@ -897,7 +896,7 @@ void Reader::ShowEvent(const JournalLine& line)
     const auto entry = std::int32_t(std::clamp<std::int64_t>(EventRecord(m_data.Times(), line) / perEntry, 0, m_data.Total() - 1));
     if (m_data.ShowEntry(entry))
         FollowPosition();
-    // Framed on the chart when it has the focus, the chart takes it there.
+    // The event's point is in hand for when the chart takes the focus.
     if (Chart->focusPolicy() != Qt::NoFocus)
         Chart->SetFocusedPoint(entry - m_data.Position() + 1);
 }
