@@ -316,9 +316,42 @@ void Geiger::PlaceAlarm()
     if (pctAlarm->isHidden())
         return;
     constexpr int kInset = 4;
+    // A point's marker reaches this far around the point.
+    constexpr int kMarker = 6;
     const QRect plot = MSChart->PlotArea().translated(MSChart->pos());
-    const int top = std::max(plot.top() + kInset, plot.bottom() + 1 - kInset - pctAlarm->height());
-    pctAlarm->move(plot.left() + kInset, top);
+    const QSize panel = pctAlarm->size();
+    // The points on show: every row once the window has filled.
+    const int filled = int(std::min<std::int64_t>(m_session.Sampling().TotalPoints(), Sampler::kSlots));
+    QList<QPoint> points;
+    for (int row = 1; row <= filled; ++row)
+        points << MSChart->PointPosition(row) + MSChart->pos();
+    // The panel must hide no point: at the plot's lower left as long as
+    // nothing is under it, otherwise just above the highest point under it,
+    // trying places further right; where it fits nowhere in the plot, in the
+    // chart's margin above it.
+    // Lowest first: a point above the panel is left alone, one under it
+    // lifts the panel over it.
+    std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.y() > b.y(); });
+    const auto topOver = [&](int left) -> std::optional<int> {
+        int top = plot.bottom() + 1 - kInset - panel.height();
+        for (const QPoint& p : points) {
+            const bool under = p.x() + kMarker >= left && p.x() - kMarker <= left + panel.width()
+                && p.y() + kMarker >= top && p.y() - kMarker <= top + panel.height();
+            if (under)
+                top = p.y() - kMarker - 1 - panel.height();
+        }
+        if (top < plot.top() + kInset)
+            return std::nullopt;
+        return top;
+    };
+    const int rightmost = std::max(plot.left() + kInset, plot.right() - kInset - panel.width());
+    for (int left = plot.left() + kInset; left <= rightmost; left += 16) {
+        if (const std::optional<int> top = topOver(left)) {
+            pctAlarm->move(left, *top);
+            return;
+        }
+    }
+    pctAlarm->move(plot.left() + kInset, std::max(MSChart->y(), plot.top() - panel.height() - 1));
 }
 
 void Geiger::resizeEvent(QResizeEvent* event)
@@ -513,6 +546,8 @@ void Geiger::ShowTick(const MonitorSession::TickResult& result)
     txtTotalPoints->setText(IntegerText(result.totalPoints));
     for (int row = 1; row <= result.point->scrolledRows; ++row)
         ShowPoint(row);
+    // The new point may have come under the lit alarm.
+    PlaceAlarm();
     // Green for a second: a point was written.
     ShowLed(LedGreen);
     lblStatus->setText(QStringLiteral("Write"));

@@ -187,11 +187,53 @@ private slots:
         QVERIFY(lit.plot.contains(lit.alarm));
         QVERIFY(lit.alarm.left() - lit.plot.left() < 10);
 
-        // And so it does when the window grows while it is lit.
+        // And so it does when the window grows while it is lit; the first
+        // point, now low at the left, stays in sight below it.
         f.w().resize(size + QSize(200, 150));
         lit = LitAlarm(f);
         QVERIFY(lit.plot.contains(lit.alarm));
-        QVERIFY(lit.plot.bottom() - lit.alarm.bottom() < 10);
+        const QPoint first = f.w().MSChart->PointPosition(1) + f.w().MSChart->pos();
+        QVERIFY(lit.alarm.bottom() < first.y() - 4);
+        QVERIFY(first.y() - lit.alarm.bottom() < 20);
+    }
+
+    // The lit alarm hides no point: no marker lies under the panel, whatever
+    // the points and the chart type.
+    void alarmHidesNoPoint_data()
+    {
+        QTest::addColumn<QString>("chartType");
+        QTest::addColumn<QList<int>>("counts");
+        const QList<int> lowAtTheLeft = QList<int>(12, 6) + QList<int>(8, 30);
+        QList<int> background;
+        for (int i = 0; i < 60; ++i)
+            background << 6 + (i * 7) % 11;
+        for (const char* type : {"cmdLineChart", "cmd3DLineChart", "cmdBarChart", "cmd3DBarChart"}) {
+            QTest::addRow("%s, low points at the left", type) << QString::fromLatin1(type) << lowAtTheLeft;
+            QTest::addRow("%s, a full window of background", type) << QString::fromLatin1(type) << background;
+        }
+    }
+    void alarmHidesNoPoint()
+    {
+        QFETCH(QString, chartType);
+        QFETCH(QList<int>, counts);
+        GeigerFixture f;
+        ShowAt(f.w(), QSize(766, 393));
+        f.w().findChild<HoverButton*>(chartType)->click();
+        f.SetAlarm(QStringLiteral("CPS"), 5);
+        f.Start();
+        for (int count : counts)
+            f.Tick(count);
+        QVERIFY(f.w().pctAlarm->isVisible());
+        const QRect alarm = f.w().pctAlarm->geometry();
+        QVERIFY(f.w().MSChart->geometry().contains(alarm));
+        const int filled = int(std::min<qsizetype>(counts.size(), 60));
+        for (int row = 1; row <= filled; ++row) {
+            const QPoint point = f.w().MSChart->PointPosition(row) + f.w().MSChart->pos();
+            const QRect marker(point - QPoint(4, 4), QSize(9, 9));
+            QVERIFY2(!marker.intersects(alarm), qPrintable(QStringLiteral("row %1 at %2,%3 under the alarm %4,%5 %6x%7")
+                                                               .arg(row).arg(point.x()).arg(point.y()).arg(alarm.x())
+                                                               .arg(alarm.y()).arg(alarm.width()).arg(alarm.height())));
+        }
     }
 
     // Size and place are kept where the window is told, and it comes back
