@@ -25,6 +25,7 @@
 #include <csignal>
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -173,6 +174,52 @@ void OnLog(mosquitto*, void* data, int level, const char* text)
     link.loggedError = Text(text);
 }
 
+// A TCP connection of its own to the broker's address, given up after the
+// diagnosis timeout: the socket, or -1 and the last error in `error`.
+int ConnectTcp(const QByteArray& host, std::uint16_t port, int* error)
+{
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    *error = EHOSTUNREACH;
+    if (::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0)
+        return -1;
+    int connected = -1;
+    for (addrinfo* at = found; at && connected < 0; at = at->ai_next) {
+        const int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
+        if (fd < 0) {
+            *error = errno;
+            continue;
+        }
+        // Bounds the connect as well as each read and write.
+        timeval timeout{kDiagnosisTimeoutSeconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        if (::connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
+            connected = fd;
+        } else {
+            *error = errno;
+            ::close(fd);
+        }
+    }
+    ::freeaddrinfo(found);
+    return connected;
+}
+
+// Why a TLS connection never got an answer: libmosquitto may miss a refused
+// TCP connection under TLS and wait out its keepalive, so a plain connection
+// says whether the port takes connections at all. Empty when it does.
+QString TcpProblem(const MqttConnectOptions& options)
+{
+    int error = 0;
+    const int fd = ConnectTcp(options.host.toUtf8(), options.port, &error);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
 // OpenSSL's words for a refused certificate, with what they mean here where
 // they say little: a chain that does not end at a trusted CA.
 QString CertificateErrorText(long result)
@@ -216,35 +263,22 @@ QString CertificateProblem(const MqttConnectOptions& options)
     else
         X509_VERIFY_PARAM_set1_host(parameters, host.constData(), 0);
 
-    addrinfo hints = {};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const QByteArray port = QByteArray::number(options.port);
-    if (loaded && ::getaddrinfo(host.constData(), port.constData(), &hints, &found) == 0) {
-        for (addrinfo* at = found; at && problem.isEmpty(); at = at->ai_next) {
-            const int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
-            if (fd < 0)
-                continue;
-            timeval timeout{kDiagnosisTimeoutSeconds, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-            if (::connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
-                if (SSL* ssl = SSL_new(context)) {
-                    SSL_set_fd(ssl, fd);
-                    if (!isAddress)
-                        SSL_set_tlsext_host_name(ssl, host.constData());
-                    if (SSL_connect(ssl) == 1) {
-                        const long result = SSL_get_verify_result(ssl);
-                        if (result != X509_V_OK)
-                            problem = CertificateErrorText(result);
-                        SSL_shutdown(ssl);
-                    }
-                    SSL_free(ssl);
-                }
+    int error = 0;
+    const int fd = loaded ? ConnectTcp(host, options.port, &error) : -1;
+    if (fd >= 0) {
+        if (SSL* ssl = SSL_new(context)) {
+            SSL_set_fd(ssl, fd);
+            if (!isAddress)
+                SSL_set_tlsext_host_name(ssl, host.constData());
+            if (SSL_connect(ssl) == 1) {
+                const long result = SSL_get_verify_result(ssl);
+                if (result != X509_V_OK)
+                    problem = CertificateErrorText(result);
+                SSL_shutdown(ssl);
             }
-            ::close(fd);
+            SSL_free(ssl);
         }
-        ::freeaddrinfo(found);
+        ::close(fd);
     }
     SSL_CTX_free(context);
     // Nothing of this look stays behind for libmosquitto's next error.
@@ -271,6 +305,10 @@ QString ReasonOf(MosquittoLink& link, int rc, int error)
     }
     switch (rc) {
     case MOSQ_ERR_KEEPALIVE:
+        if (link.options.tls && !link.accepted) {
+            if (const QString problem = TcpProblem(link.options); !problem.isEmpty())
+                return problem;
+        }
         // libmosquitto has no text of its own for it ("Unknown error.").
         return QStringLiteral("no answer from the broker within %1 s").arg(link.options.keepAliveSeconds);
     case MOSQ_ERR_EAI:
@@ -393,7 +431,10 @@ void RunConnection(const std::shared_ptr<MosquittoLink>& link)
                             break;
                         }
                     } else if (!link->accepted && Clock::now() - started > kConnectTimeout) {
-                        reason = QStringLiteral("the broker did not answer within %1 s").arg(kConnectTimeout.count());
+                        if (options.tls)
+                            reason = TcpProblem(options);
+                        if (reason.isEmpty())
+                            reason = QStringLiteral("the broker did not answer within %1 s").arg(kConnectTimeout.count());
                         break;
                     }
                     rc = mosquitto_loop(mosq, kLoopTimeoutMs, 1);
@@ -402,6 +443,18 @@ void RunConnection(const std::shared_ptr<MosquittoLink>& link)
                         if (reason.isEmpty())
                             reason = ReasonOf(*link, rc, error);
                         break;
+                    }
+                    // Under TLS libmosquitto misses a refused TCP connection
+                    // (it takes the error and carries on) and would wait out
+                    // its keepalive; the socket, hung up, tells.
+                    if (options.tls && !link->accepted) {
+                        pollfd socket{mosquitto_socket(mosq), POLLOUT, 0};
+                        if (socket.fd >= 0 && ::poll(&socket, 1, 0) == 1 && (socket.revents & POLLHUP)) {
+                            reason = TcpProblem(options);
+                            if (reason.isEmpty())
+                                reason = QStringLiteral("the broker closed the connection before TLS was set up");
+                            break;
+                        }
                     }
                 }
             }

@@ -212,6 +212,28 @@ private slots:
         QCOMPARE(LogCapture::Warnings(clientId).size(), qsizetype(2));
     }
 
+    // A port nobody listens on is refused at once, with or without TLS
+    // (libmosquitto alone would wait out its keepalive under TLS and give no
+    // reason).
+    void aClosedPortIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("mqtt") << false;
+        QTest::newRow("mqtts") << true;
+    }
+    void aClosedPortIsRefusedAtOnce()
+    {
+        QFETCH(bool, tls);
+        PublisherOptions options = PlainOptions(FreePort(), QStringLiteral("halvik/closed"));
+        options.broker.tls = tls;
+        options.caFile = CertificatePath(QStringLiteral("ca.crt"));
+        Station station(options);
+        QSignalSpy failed(&station.publisher, &Publisher::ConnectFailed);
+        station.publisher.Start();
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.first().at(0).toString(), QStringLiteral("Connection refused"));
+    }
+
     void unknownHostIsReported()
     {
         LogCapture log;
