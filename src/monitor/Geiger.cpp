@@ -6,6 +6,7 @@
 #include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
 #include "widgets/ChartMenu.h"
+#include "widgets/EventsWindow.h"
 #include "widgets/HoverButton.h"
 #include "widgets/LedPixmap.h"
 #include "widgets/PlotFileDialog.h"
@@ -390,7 +391,30 @@ void Geiger::ConnectControls()
     connect(cmdAbout, &HoverButton::Pressed, this, &Geiger::cmdAbout_Click);
     connect(cmdAcknowledge, &HoverButton::Pressed, this, &Geiger::cmdAcknowledge_Click);
     connect(cmdEnd, &HoverButton::Pressed, this, &Geiger::cmdEnd_Click);
-    InstallChartMenu(m_platform, *MSChart, this);
+    ChartMenu* menu = InstallChartMenu(m_platform, *MSChart, this);
+    // The working recording's events, followed as they are written.
+    mnuEvents = menu->AddCommand(QStringLiteral("E&vents…"));
+    mnuEvents->setObjectName(QStringLiteral("mnuEvents"));
+    mnuEvents->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    mnuEvents->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuEvents);
+    connect(mnuEvents, &QAction::triggered, this, &Geiger::mnuEvents_Click);
+    // A fresh recording (Clear, a mode change) has a fresh journal.
+    connect(&m_session, &MonitorSession::Changed, this, [this](int changes) {
+        if (m_events && (changes & (MonitorSession::Cleared | MonitorSession::ModeChanged)))
+            m_events->ShowJournal(m_session.RecordingPath());
+    });
+}
+
+EventsWindow* Geiger::mnuEvents_Click()
+{
+    return ShowOrRaise(m_events, [this] {
+        auto* window = new EventsWindow(this);
+        window->KeepPlaceIn(WindowPlace::OfApplication(QStringLiteral("Events")));
+        window->ShowJournal(m_session.RecordingPath());
+        connect(&m_session, &MonitorSession::Noted, window, &EventsWindow::Append);
+        return window;
+    });
 }
 
 // ------------------------------------------------------ start-up, shutdown

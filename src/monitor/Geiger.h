@@ -10,9 +10,11 @@
 
 #include <QSize>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -24,6 +26,7 @@ class QTimer;
 namespace halvik {
 
 class HoverButton;
+class EventsWindow;
 class PlotFileDialog;
 
 // The live monitor's window: plots the last 60 periods, shows the counters,
@@ -81,6 +84,8 @@ public:
     void cmdSettings_Click();
     void cmdAbout_Click();
     void cmdAcknowledge_Click();
+    // The Events window (Alt+N, or the chart menu): shown, or raised when open.
+    EventsWindow* mnuEvents_Click();
     void cmdEnd_Click();
     void RescaleDoseAxis();
 
@@ -155,6 +160,8 @@ public:
     QLabel* lblAlarm = nullptr;
     HoverButton* cmdAcknowledge = nullptr;
     QLabel* lblLink = nullptr;
+    QAction* mnuEvents = nullptr;
+    QPointer<EventsWindow> m_events;
     NoticeStrip* lblNotice = nullptr;
     QFrame* pctCPS = nullptr;
     QLineEdit* txtCPS = nullptr;

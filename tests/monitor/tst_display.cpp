@@ -2,6 +2,7 @@
 // tested on the session itself; these cases check the display only.
 
 #include "GeigerFixture.h"
+#include "widgets/EventsWindow.h"
 
 #include <QDateTime>
 
@@ -187,6 +188,35 @@ private slots:
         f.Tick(55);
         QVERIFY(f.w().pctAlarm->isVisibleTo(&f.w()));
         QVERIFY(f.w().cmdAcknowledge->isVisibleTo(&f.w()));
+    }
+
+    // Alt+N opens the working recording's events, newest first, and they
+    // follow the journal as it is written; a fresh recording starts afresh.
+    void theEventsWindowFollowsTheJournal()
+    {
+        GeigerFixture f;
+        f.w().show();
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        f.SetAlarm(QStringLiteral("CPS"), 50);
+        f.Start();
+        f.Tick(60);
+        QTest::keyClick(&f.w(), Qt::Key_N, Qt::AltModifier);
+        EventsWindow* events = f.w().findChild<EventsWindow*>();
+        QTRY_VERIFY(events && events->isVisible());
+        const EventsModel& model = events->Model();
+        QCOMPARE(model.rowCount(), 3); // start, settings, alarm
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Alarm raised: 60 CPS (threshold 50)"));
+        f.Tick(10);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Alarm cleared, peak 60 CPS"));
+        // Asked again, the open window comes forward: still one.
+        QCOMPARE(f.w().mnuEvents_Click(), events);
+        QCOMPARE(f.w().findChildren<EventsWindow*>().size(), 1);
+        f.w().cmdStart_Click();
+        f.platform.messageAnswers = {MessageAnswer::Yes};
+        f.w().cmdClear_Click();
+        QTRY_COMPARE(model.rowCount(), 0);
     }
 
     // Without the latch the panel is what it always was.
