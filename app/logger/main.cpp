@@ -47,8 +47,6 @@ int Fail(const QString& reason)
     return 2;
 }
 
-} // namespace
-
 // The password variable, once read, is gone from the environment (children
 // inherit none) and its bytes from the initial environment block, which
 // /proc/PID/environ shows.
@@ -61,6 +59,8 @@ void ForgetPasswordVariable()
         ::explicit_bzero(value - nameLength, nameLength + std::strlen(value));
     }
 }
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -98,10 +98,10 @@ int main(int argc, char* argv[])
     const QString programDirectory = halvik::FindProgramDirectory();
     // Never the window's Temp.Rdx: a new file of its own unless told one.
     QString output = !options.output.isEmpty()
-                               ? QFileInfo(options.output).absoluteFilePath()
-                               : QDir::current().filePath(QStringLiteral("halvik-%1.Rdx")
-                                                              .arg(QDateTime::currentDateTime().toString(
-                                                                  QStringLiteral("yyyyMMdd-HHmmss"))));
+                         ? QFileInfo(options.output).absoluteFilePath()
+                         : QDir::current().filePath(QStringLiteral("halvik-%1.Rdx")
+                                                        .arg(QDateTime::currentDateTime().toString(
+                                                            QStringLiteral("yyyyMMdd-HHmmss"))));
     if (const halvik::Outcome prepared = halvik::PrepareOutputFile(output); prepared.Failed())
         return Fail(prepared.Reason());
 
@@ -118,6 +118,7 @@ int main(int argc, char* argv[])
                            .arg(QDir::toNativeSeparators(settingsPath));
     }
 
+    const bool publishes = publishing.has_value();
     halvik::LoggerPlatform platform(programDirectory, options.portMap);
     halvik::UnattendedLogger logger(platform, output, options.portNumber, options.portText, options.mode,
                                     settings.Current(), std::move(publishing), options.verbose);
@@ -135,7 +136,7 @@ int main(int argc, char* argv[])
         return Fail(begun.Reason());
     if (!settingsNote.isEmpty())
         qWarning().noquote() << settingsNote;
-    if (publishing && !options.publish.passwordFile.isEmpty()) {
+    if (publishes && !options.publish.passwordFile.isEmpty()) {
         if (const QString shared = halvik::PasswordFileWarning(options.publish.passwordFile); !shared.isEmpty())
             qWarning().noquote() << QStringLiteral("MQTT: ") + shared;
     }
