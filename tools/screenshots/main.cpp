@@ -154,10 +154,16 @@ T* Find(QWidget* owner, Shots& shots)
     return window;
 }
 
+// The session's clock: a second a tick, from 08:40:00 on the pictures' day
+// (UTC; the pictures show it in the zone TZ sets), so the times in the
+// journal and the events are those of the readings shown.
+std::int64_t g_clockMs = 1797151200000;
+
 // One reading arriving a second after the last, then the tick that takes it.
 void Tick(FakePlatform& platform, Geiger& window, int count)
 {
     platform.serial->Advance(1000);
+    g_clockMs += 1000;
     const char bytes[2] = {char(count & 0xFF), char((count >> 8) & 0xFF)};
     platform.Feed(window.Session().PortNumber(), QByteArray(bytes, 2));
     (void)window.Session().Tick();
@@ -322,6 +328,9 @@ int main(int argc, char* argv[])
     // opens the others over it.
     halvik::DesktopApp desktop(platform);
     Geiger& window = *desktop.CreateMainWindow();
+    window.Session().SetClock([] { return g_clockMs; });
+    // What the start-up wrote went by the real clock: a fresh recording.
+    (void)window.Session().Clear();
     window.show();
     window.cmdStart_Click();
     // The pictures are taken between ticks driven from here; the real timer
@@ -350,6 +359,37 @@ int main(int argc, char* argv[])
     shots.Save(&window, QStringLiteral("main-maximised"));
     window.showNormal();
     window.resize(Geiger::kMinimumSize);
+
+    // Kept until acknowledged: the burst is over and the counts are back at
+    // background, but the panel stays, with when it was raised and its peak,
+    // beside the events so far.
+    window.Session().SetAlarmLatch(true);
+    for (int i = 0; i < 5; ++i, ++second)
+        Tick(platform, window, counter.Next(85));
+    for (int i = 0; i < 8; ++i, ++second)
+        Tick(platform, window, counter.Next(20));
+    window.Timer2->stop();
+    if (halvik::EventsWindow* events = window.mnuEvents_Click()) {
+        events->resize(560, window.height());
+        shots.SaveBeside(&window, events, QStringLiteral("main-events"));
+        events->close();
+    } else {
+        shots.Missing("EventsWindow");
+    }
+    window.Session().AcknowledgeAlarm();
+    window.Session().SetAlarmLatch(false);
+
+    // Publishing, with the broker lamp and its caption; the viewer opened
+    // stopped acquisition, and the notice over the chart says so in a room
+    // of its own.
+    window.ShowLink(Geiger::Link::Connected, QStringLiteral("MQTT: publishing to halvik/lab at mqtt://broker.local"));
+    window.cmdViewer_Click();
+    if (auto* opened = Find<halvik::Reader>(&window, shots))
+        opened->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.activateWindow();
+    shots.Save(&window, QStringLiteral("main-notice"));
+    window.ShowLink(Geiger::Link::None, QString());
 
     window.cmdSettings_Click();
     if (auto* dialog = Find<halvik::frmSettings>(&window, shots)) {
