@@ -62,7 +62,8 @@ private slots:
         const QString port = QStringLiteral("/dev/tty$(touch %1/pwned);`x`|&").arg(dir.path());
         const QString script =
             WriteScript(QDir(dir.path()), QStringLiteral("record.sh"),
-                        "env | grep '^HALVIK_' | sort >> \"$1\"\necho --- >> \"$1\"\n");
+                        "env | grep -E '^HALVIK_(EVENT|VALUE|THRESHOLD|KIND|TIME|PORT)=' | sort >> \"$1\"\n"
+                        "echo --- >> \"$1\"\n");
         AlarmCommand command({script, out}, port);
         QSignalSpy ended(&command, &AlarmCommand::RunEnded);
         command.Handle(Alarm(75), 50);

@@ -228,7 +228,14 @@ private slots:
         QVERIFY(menu);
         // A window of its own, not one the main window holds.
         QVERIFY(!f.w().findChild<QMenu*>());
-        QCOMPARE(menu->actions().size(), 2);
+        // Copy, Save, and the window's own: its Events.
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                texts << action->text();
+        }
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts.last(), QStringLiteral("E&vents…"));
         f.platform.SetClipboardImage(QImage());
         menu->actions().first()->trigger();
         QCOMPARE(f.platform.ClipboardImage().size(), f.w().MSChart->size());
