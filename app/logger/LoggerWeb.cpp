@@ -45,19 +45,9 @@ void LoggerWeb::Session_Ticked(const MonitorSession::TickResult& result)
         ++m_recordFailures;
         return;
     }
-    PublishedReading reading;
-    reading.periodStart = result.periodStart;
-    reading.periodSeconds = m_session.Mode().periodLength;
-    reading.counts = double(result.point->total);
-    reading.dose = result.dose;
-    reading.doseUnit = m_session.DoseCaption();
-    reading.doseRate = result.doseRate;
-    reading.doseRateUnit = FixedDoseRateUnit(m_session.AppliedSettings().unitSystem);
-    reading.alarm = result.alarm;
-    reading.record = result.record;
-    m_reading = reading;
+    m_reading = ReadingOfTick(m_session, result);
     ++m_seq;
-    m_history.Append(result.record - 1, result.periodStart.toMSecsSinceEpoch(), reading.counts);
+    m_history.Append(result.record - 1, result.periodStart.toMSecsSinceEpoch(), m_reading->counts);
 }
 
 LiveState LoggerWeb::Live() const

@@ -65,18 +65,23 @@ void SessionPublishing::Session_Ticked(const MonitorSession::TickResult& result)
         m_publisher->SetCounterReceiving(false);
     if (!result.point || m_stopping)
         return;
+    (void)m_publisher->Publish(ReadingOfTick(m_session, result));
+}
+
+PublishedReading ReadingOfTick(const MonitorSession& session, const MonitorSession::TickResult& result)
+{
     // The very values the record line was written from.
     PublishedReading reading;
     reading.periodStart = result.periodStart;
-    reading.periodSeconds = m_session.Mode().periodLength;
-    reading.counts = double(result.point->total);
+    reading.periodSeconds = session.Mode().periodLength;
+    reading.counts = result.point ? double(result.point->total) : 0;
     reading.dose = result.dose;
-    reading.doseUnit = m_session.DoseCaption();
+    reading.doseUnit = session.DoseCaption();
     reading.alarm = result.alarm;
     reading.record = result.record;
     reading.doseRate = result.doseRate;
-    reading.doseRateUnit = FixedDoseRateUnit(m_session.AppliedSettings().unitSystem);
-    (void)m_publisher->Publish(reading);
+    reading.doseRateUnit = FixedDoseRateUnit(session.AppliedSettings().unitSystem);
+    return reading;
 }
 
 void SessionPublishing::SetState(LinkState state, const QString& reason)
