@@ -91,8 +91,8 @@ Outcome UnattendedLogger::Begin()
         qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
     } else {
         qWarning().noquote() << QStringLiteral("cannot open %1 (%2): trying again every %3 s")
-                                    .arg(m_portText, m_session.DeviceName(m_portNumber))
-                                    .arg(SerialPort::RetryIntervalMs / 1000);
+                                    .arg(m_portText, m_session.DeviceName(m_portNumber),
+                                         QString::number(SerialPort::RetryIntervalMs / 1000));
         m_portRetry.start();
     }
     m_session.Start();
@@ -199,8 +199,7 @@ void UnattendedLogger::Session_Ticked(const MonitorSession::TickResult& result)
 {
     if (result.silentSeconds == MonitorSession::kSilentTicksShown)
         qWarning().noquote() << QStringLiteral("counter silent: no readings from %1 for %2 s")
-                                    .arg(m_portText)
-                                    .arg(result.silentSeconds);
+                                    .arg(m_portText, QString::number(result.silentSeconds));
     if (result.silenceEnded)
         qInfo().noquote() << QStringLiteral("counter back on %1").arg(m_portText);
     if (!result.point)

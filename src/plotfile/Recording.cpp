@@ -102,7 +102,7 @@ Outcome Recording::KeepCopy(const QString& folder, const QDateTime& at, int keep
     QString name = QStringLiteral("Temp-%1.Rdx").arg(stamp);
     // Two starts within a second keep both.
     for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
-        name = QStringLiteral("Temp-%1-%2.Rdx").arg(stamp).arg(n);
+        name = QStringLiteral("Temp-%1-%2.Rdx").arg(stamp, QString::number(n));
     if (Outcome copied = CopyTo(dir.filePath(name)); copied.Failed())
         return copied;
     kept.records = data->recordCount;

@@ -211,8 +211,7 @@ void Publisher::Client_Connected()
     m_failures = 0;
     m_reportedFailure.clear();
     qCInfo(lcPublish).noquote() << QStringLiteral("MQTT: connected to %1, publishing to %2 (%3 readings waiting)")
-                                       .arg(BrokerText(), m_readingTopic)
-                                       .arg(m_outbox.Size());
+                                       .arg(BrokerText(), m_readingTopic, QString::number(m_outbox.Size()));
     if (m_droppedInOutage > 0) {
         qCWarning(lcPublish).noquote()
             << QStringLiteral("MQTT: %1 readings were dropped while the broker could not be reached").arg(m_droppedInOutage);
@@ -247,9 +246,9 @@ void Publisher::Client_ConnectFailed(const QString& reason)
         m_reportedFailure = reason;
         qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: cannot connect to %1: %2 (next attempt in %3 s, "
                                                          "then less often, up to every 30 s; %4 readings waiting)")
-                                              .arg(BrokerText(), reason)
-                                              .arg(ReconnectDelaySeconds(m_failures))
-                                              .arg(m_outbox.Size());
+                                              .arg(BrokerText(), reason,
+                                                   QString::number(ReconnectDelaySeconds(m_failures)),
+                                                   QString::number(m_outbox.Size()));
         emit ConnectFailed(reason);
     }
     ScheduleReconnect();
@@ -262,8 +261,7 @@ void Publisher::Client_ConnectionLost(const QString& reason)
     const bool stopping = m_state == State::Draining;
     m_outbox.ResendAll();
     qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: lost the broker %1: %2 (%3 readings waiting)")
-                                          .arg(BrokerText(), reason)
-                                          .arg(m_outbox.Size());
+                                          .arg(BrokerText(), reason, QString::number(m_outbox.Size()));
     emit BrokerLost(reason);
     if (stopping) {
         m_stopTimer.stop();

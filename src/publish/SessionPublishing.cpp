@@ -111,11 +111,11 @@ QString SessionPublishing::Description() const
     case LinkState::Connected:
         return QStringLiteral("MQTT: publishing to %1 at %2").arg(m_publisher->Options().topicPrefix, broker);
     case LinkState::Connecting:
-        return QStringLiteral("MQTT: connecting to %1 (%2 readings waiting)").arg(broker).arg(waiting);
+        return QStringLiteral("MQTT: connecting to %1 (%2 readings waiting)").arg(broker, QString::number(waiting));
     case LinkState::Lost:
         break;
     }
-    return QStringLiteral("MQTT: %1 unreachable: %2 (%3 readings waiting)").arg(broker, m_reason).arg(waiting);
+    return QStringLiteral("MQTT: %1 unreachable: %2 (%3 readings waiting)").arg(broker, m_reason, QString::number(waiting));
 }
 
 } // namespace halvik

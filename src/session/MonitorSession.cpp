@@ -105,8 +105,7 @@ bool MonitorSession::PickPort(std::int16_t portNumber)
     // closed, the notice says so, and the user can pick this or another again.
     if (!m_port->SetCommPort(portNumber) || !m_port->SetPortOpen(true)) {
         SetNotice(QStringLiteral("port"), QStringLiteral("COM%1 (%2) could not be opened. Choose a port again.")
-                                              .arg(portNumber)
-                                              .arg(m_port->DeviceName(portNumber)));
+                                              .arg(QString::number(portNumber), m_port->DeviceName(portNumber)));
         return false;
     }
     SetNotice(QStringLiteral("port"), {});
@@ -203,9 +202,8 @@ MonitorSession::TickResult MonitorSession::Tick()
             m_silenceShown = true;
             const std::int16_t port = m_port->CommPort();
             SetNotice(QStringLiteral("silence"), QStringLiteral("No readings from COM%1 (%2) for %3 s")
-                                                     .arg(port)
-                                                     .arg(m_port->DeviceName(port))
-                                                     .arg(result.silentSeconds));
+                                                     .arg(QString::number(port), m_port->DeviceName(port),
+                                                          QString::number(result.silentSeconds)));
         }
         result.silenceShown = m_silenceShown;
         return Finish(result);
@@ -429,8 +427,7 @@ Outcome MonitorSession::StartRecordingAfresh()
         if (kept.records > 0)
             SetNotice(QStringLiteral("recovered"),
                       QStringLiteral("The previous recording (%1 records) was kept as Recovered/%2")
-                          .arg(kept.records)
-                          .arg(QFileInfo(kept.path).fileName()));
+                          .arg(QString::number(kept.records), QFileInfo(kept.path).fileName()));
     }
     if (Outcome restarted = m_recording.Restart(m_sampler.Mode().number); restarted.Failed())
         return restarted;
