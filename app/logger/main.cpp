@@ -20,6 +20,7 @@
 #include <cstring>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,17 +34,51 @@ void OnSignal(int)
     (void)!::write(g_signalPipe[1], &byte, 1);
 }
 
-// One line per event, with the time, on standard error.
-void LogLine(QtMsgType, const QMessageLogContext&, const QString& message)
+// Standard error is the journal's (the service's stream): each line then
+// starts with its syslog priority, so `journalctl -p warning` finds the
+// warnings. Told by JOURNAL_STREAM naming the very stream that is open.
+bool ToJournal()
 {
-    const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + message.toUtf8() + '\n';
+    static const bool journal = [] {
+        const QByteArray stream = qgetenv("JOURNAL_STREAM");
+        struct stat status {};
+        if (stream.isEmpty() || ::fstat(STDERR_FILENO, &status) != 0)
+            return false;
+        return stream == QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino));
+    }();
+    return journal;
+}
+
+QByteArray Priority(QtMsgType type)
+{
+    if (!ToJournal())
+        return {};
+    switch (type) {
+    case QtDebugMsg:
+        return QByteArrayLiteral("<7>");
+    case QtInfoMsg:
+        return QByteArrayLiteral("<6>");
+    case QtWarningMsg:
+        return QByteArrayLiteral("<4>");
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        break;
+    }
+    return QByteArrayLiteral("<3>");
+}
+
+// One line per event, with the time, on standard error.
+void LogLine(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    const QByteArray line = Priority(type) + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' '
+        + message.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
 }
 
 int Fail(const QString& reason)
 {
-    std::fprintf(stderr, "halvik-logger: %s\n", qPrintable(reason));
+    std::fprintf(stderr, "%shalvik-logger: %s\n", Priority(QtCriticalMsg).constData(), qPrintable(reason));
     return 2;
 }
 

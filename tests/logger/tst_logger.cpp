@@ -180,6 +180,31 @@ private slots:
             QCOMPARE(Contents(output), before);
     }
 
+    // Under systemd each line carries its syslog priority, so that
+    // journalctl -p warning filters; anywhere else the lines are plain.
+    void theJournalGetsEachLinesPriority_data()
+    {
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("the service's stream") << true << "<3>halvik-logger: ";
+        QTest::newRow("a terminal or a pipe") << false << "halvik-logger: ";
+    }
+    void theJournalGetsEachLinesPriority()
+    {
+        QFETCH(bool, journal);
+        QFETCH(QString, start);
+        QProcess process;
+        // JOURNAL_STREAM names the stream standard error is, as systemd sets it.
+        const QString set = journal ? QStringLiteral("export JOURNAL_STREAM=\"$(stat -L -c %d:%i /proc/$$/fd/2)\"; ")
+                                    : QStringLiteral("export JOURNAL_STREAM=1:2; ");
+        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), set + QStringLiteral("exec \"$0\" --colour"),
+                                             QStringLiteral(HALVIK_LOGGER)});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        const QString log = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(log.startsWith(start), qPrintable(log));
+    }
+
     void helpNamesTheOptions()
     {
         QProcess logger;
