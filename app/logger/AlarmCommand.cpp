@@ -1,4 +1,5 @@
 #include "AlarmCommand.h"
+#include "common/LogCategories.h"
 
 #include "common/NumberText.h"
 
@@ -53,7 +54,7 @@ void AlarmCommand::Handle(const JournalLine& line, double threshold)
     m_waiting.push_back(std::move(environment));
     if (m_waiting.size() > kWaitingKept) {
         m_waiting.pop_front();
-        qWarning().noquote() << QStringLiteral("on-alarm: more than %1 alarms wait for the command; the oldest is "
+        qCWarning(lcLogger).noquote() << QStringLiteral("on-alarm: more than %1 alarms wait for the command; the oldest is "
                                                "passed over")
                                     .arg(kWaitingKept);
     }
@@ -93,7 +94,7 @@ void AlarmCommand::Ended(const QString& failure)
 {
     m_timer.stop();
     if (!failure.isEmpty())
-        qWarning().noquote() << QStringLiteral("on-alarm: %1 for %2 %3").arg(m_command.constFirst(), m_event, failure);
+        qCWarning(lcLogger).noquote() << QStringLiteral("on-alarm: %1 for %2 %3").arg(m_command.constFirst(), m_event, failure);
     // Deleted later: this may run inside one of the process's own signals.
     if (m_process) {
         m_process->disconnect(this);

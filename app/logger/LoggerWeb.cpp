@@ -1,4 +1,5 @@
 #include "LoggerWeb.h"
+#include "common/LogCategories.h"
 
 #include "acquisition/DoseRate.h"
 
@@ -20,7 +21,7 @@ Outcome LoggerWeb::Listen()
 {
     if (const Outcome listening = m_server.Listen(); listening.Failed())
         return listening;
-    qInfo().noquote() << QStringLiteral("web page and metrics at http://%1/").arg(m_server.Options().listen.Text());
+    qCInfo(lcWeb).noquote() << QStringLiteral("web page and metrics at http://%1/").arg(m_server.Options().listen.Text());
     return Outcome::Done();
 }
 
@@ -29,7 +30,7 @@ void LoggerWeb::LoadHistory()
     if (!m_history.Load(m_session.RecordingPath())) {
         // The page's history then starts with this run; the live values and
         // /metrics are not touched.
-        qWarning().noquote() << QStringLiteral("web: cannot read %1 for the page's history").arg(m_session.RecordingPath());
+        qCWarning(lcWeb).noquote() << QStringLiteral("web: cannot read %1 for the page's history").arg(m_session.RecordingPath());
         m_history.Reset(m_session.Mode().periodLength);
     }
 }

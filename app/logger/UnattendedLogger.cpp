@@ -1,4 +1,5 @@
 #include "UnattendedLogger.h"
+#include "common/LogCategories.h"
 
 #include "LoggerWeb.h"
 #include "plotfile/PlotNumberText.h"
@@ -72,7 +73,7 @@ Outcome UnattendedLogger::Begin()
         m_web->LoadHistory();
     const MonitorSession::Continued& continued = m_session.ContinuedFrom();
     if (continued.records == 0) {
-        qInfo().noquote() << QStringLiteral("recording to %2 (started, %1 mode)")
+        qCInfo(lcLogger).noquote() << QStringLiteral("recording to %2 (started, %1 mode)")
                                  .arg(QLatin1String(m_mode.name), QDir::toNativeSeparators(m_session.RecordingPath()));
     } else {
         // How long the counter went unrecorded is the first thing to know of
@@ -81,16 +82,16 @@ Outcome UnattendedLogger::Begin()
             ? QStringLiteral("not recorded for ")
                 + DowntimeText(QDateTime::currentMSecsSinceEpoch() - *continued.lastKnownMs)
             : QStringLiteral("the times of earlier records are unknown");
-        qInfo().noquote() << QStringLiteral("continuing %1: %2 records; %3 (%4 mode)")
+        qCInfo(lcLogger).noquote() << QStringLiteral("continuing %1: %2 records; %3 (%4 mode)")
                                  .arg(QDir::toNativeSeparators(m_session.RecordingPath()),
                                       GroupedText(continued.records), since, QLatin1String(m_mode.name));
     }
     if (m_publishing)
         ReplayUndelivered(continued.records);
     if (m_session.PortOpen()) {
-        qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
+        qCInfo(lcLogger).noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
     } else {
-        qWarning().noquote() << QStringLiteral("cannot open %1 (%2): trying again every %3 s")
+        qCWarning(lcLogger).noquote() << QStringLiteral("cannot open %1 (%2): trying again every %3 s")
                                     .arg(m_portText, m_session.DeviceName(m_portNumber),
                                          QString::number(SerialPort::RetryIntervalMs / 1000));
         m_portRetry.start();
@@ -134,11 +135,11 @@ void UnattendedLogger::ReplayUndelivered(std::int64_t records)
             {settings.alarmOn, settings.alarmUnit, settings.alarmThreshold},
             std::int64_t(publisher.Options().outboxCapacity));
         if (!readings) {
-            qWarning().noquote() << QStringLiteral("MQTT: cannot read %1 to send again what the broker did not "
+            qCWarning(lcLogger).noquote() << QStringLiteral("MQTT: cannot read %1 to send again what the broker did not "
                                                    "acknowledge")
                                         .arg(QDir::toNativeSeparators(path));
         } else if (!readings->empty()) {
-            qInfo().noquote() << QStringLiteral("MQTT: sending again %1 readings the broker did not acknowledge "
+            qCInfo(lcLogger).noquote() << QStringLiteral("MQTT: sending again %1 readings the broker did not acknowledge "
                                                 "(records %2 to %3)")
                                      .arg(GroupedText(std::int64_t(readings->size())),
                                           GroupedText(readings->front().record), GroupedText(records));
@@ -160,7 +161,7 @@ void UnattendedLogger::SaveDelivered()
         return;
     if (const Outcome saved = WriteDeliveredThrough(m_session.RecordingPath(), delivered); saved.Failed()) {
         if (!m_deliveryFailed)
-            qWarning().noquote() << QStringLiteral("MQTT: cannot keep what the broker acknowledged: %1").arg(saved.Reason());
+            qCWarning(lcLogger).noquote() << QStringLiteral("MQTT: cannot keep what the broker acknowledged: %1").arg(saved.Reason());
         m_deliveryFailed = true;
         return;
     }
@@ -174,7 +175,7 @@ void UnattendedLogger::RetryPort()
     // sees the new connection and pairs afresh.
     if (m_session.PickPort(m_portNumber)) {
         m_portRetry.stop();
-        qInfo().noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
+        qCInfo(lcLogger).noquote() << QStringLiteral("port opened: %1 (%2)").arg(m_portText, m_session.DeviceName(m_portNumber));
     }
 }
 
@@ -188,24 +189,24 @@ void UnattendedLogger::Session_NoticeChanged(const QString& source, const QStrin
     if (source == QLatin1String("port"))
         return;
     if (!text.isEmpty())
-        qWarning().noquote() << text;
+        qCWarning(lcLogger).noquote() << text;
     else if (source == QLatin1String("record"))
-        qInfo().noquote() << QStringLiteral("records are written again");
+        qCInfo(lcLogger).noquote() << QStringLiteral("records are written again");
     else if (source == QLatin1String("journal"))
-        qInfo().noquote() << QStringLiteral("times are written again");
+        qCInfo(lcLogger).noquote() << QStringLiteral("times are written again");
 }
 
 void UnattendedLogger::Session_Ticked(const MonitorSession::TickResult& result)
 {
     if (result.silentSeconds == MonitorSession::kSilentTicksShown)
-        qWarning().noquote() << QStringLiteral("counter silent: no readings from %1 for %2 s")
+        qCWarning(lcLogger).noquote() << QStringLiteral("counter silent: no readings from %1 for %2 s")
                                     .arg(m_portText, QString::number(result.silentSeconds));
     if (result.silenceEnded)
-        qInfo().noquote() << QStringLiteral("counter back on %1").arg(m_portText);
+        qCInfo(lcLogger).noquote() << QStringLiteral("counter back on %1").arg(m_portText);
     if (!result.point)
         return;
     if (m_verbose)
-        qInfo().noquote() << QStringLiteral("reading: %1 counts, %2 %3%4")
+        qCInfo(lcLogger).noquote() << QStringLiteral("reading: %1 counts, %2 %3%4")
                                  .arg(QString::fromStdString(PlotNumberText(double(result.point->total))),
                                       QString::fromStdString(PlotNumberText(result.dose)),
                                       m_session.DoseCaption(), result.alarm ? QStringLiteral(", alarm") : QString());
@@ -219,7 +220,7 @@ void UnattendedLogger::Finish()
     m_portRetry.stop();
     m_session.Stop();
     m_session.Shutdown();
-    qInfo().noquote() << QStringLiteral("stopping");
+    qCInfo(lcLogger).noquote() << QStringLiteral("stopping");
     if (m_publishing)
         m_publishing->Stop(std::chrono::seconds(2));
     else

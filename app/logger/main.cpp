@@ -1,6 +1,7 @@
 // halvik-logger: the live monitor without a screen.
 
 #include "LoggerOptions.h"
+#include "common/LogCategories.h"
 #include "LoggerPlatform.h"
 #include "UnattendedLogger.h"
 
@@ -170,10 +171,10 @@ int main(int argc, char* argv[])
     if (const halvik::Outcome begun = logger.Begin(); begun.Failed())
         return Fail(begun.Reason());
     if (!settingsNote.isEmpty())
-        qWarning().noquote() << settingsNote;
+        qCWarning(halvik::lcLogger).noquote() << settingsNote;
     if (publishes && !options.publish.passwordFile.isEmpty()) {
         if (const QString shared = halvik::PasswordFileWarning(options.publish.passwordFile); !shared.isEmpty())
-            qWarning().noquote() << QStringLiteral("MQTT: ") + shared;
+            qCWarning(halvik::lcLogger).noquote() << QStringLiteral("MQTT: ") + shared;
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
@@ -185,7 +186,7 @@ int main(int argc, char* argv[])
         logger.Finish();
     });
     QObject::connect(&logger, &halvik::UnattendedLogger::Finished, &app, [] {
-        qInfo().noquote() << QStringLiteral("stopped");
+        qCInfo(halvik::lcLogger).noquote() << QStringLiteral("stopped");
         QCoreApplication::exit(0);
     });
     struct sigaction action = {};

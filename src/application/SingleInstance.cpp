@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "common/LogCategories.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -108,7 +109,7 @@ void SingleInstance::Listen()
         QLocalServer::removeServer(name);
         if (m_server->listen(name)) {
             if (m_failureSaid)
-                qInfo().noquote() << QStringLiteral("Halvik: listening again for a second start at %1").arg(name);
+                qCInfo(lcApplication).noquote() << QStringLiteral("Halvik: listening again for a second start at %1").arg(name);
             m_failureSaid = false;
             return;
         }
@@ -117,11 +118,11 @@ void SingleInstance::Listen()
         return;
     m_failureSaid = true;
     if (name.isEmpty())
-        qWarning().noquote() << QStringLiteral("Halvik: no folder of this user's own for the socket a second start "
+        qCWarning(lcApplication).noquote() << QStringLiteral("Halvik: no folder of this user's own for the socket a second start "
                                                "would hand its file to (XDG_RUNTIME_DIR unset, and %1 not private)")
                                     .arg(QDir(QDir::tempPath()).filePath(QStringLiteral("halvik-%1").arg(::geteuid())));
     else
-        qWarning().noquote() << QStringLiteral("Halvik: cannot listen at %1 for a second start: %2")
+        qCWarning(lcApplication).noquote() << QStringLiteral("Halvik: cannot listen at %1 for a second start: %2")
                                     .arg(name, m_server->errorString());
 }
 
@@ -147,7 +148,7 @@ bool SingleInstance::HandOver(const QString& plotFile, int timeoutMs)
         QThread::msleep(kRetryPauseMs);
     }
     if (!PeerIsThisUser(socket.socketDescriptor())) {
-        qWarning().noquote() << QStringLiteral("Halvik: %1 is served by another user; nothing handed over").arg(name);
+        qCWarning(lcApplication).noquote() << QStringLiteral("Halvik: %1 is served by another user; nothing handed over").arg(name);
         return false;
     }
     const QByteArray request =

@@ -1,4 +1,5 @@
 #include "MosquittoClient.h"
+#include "common/LogCategories.h"
 
 #include <mosquitto.h>
 
@@ -122,7 +123,7 @@ struct MosquittoLink {
         client.m_quickLosses = quick ? client.m_quickLosses + 1 : 0;
         if (client.m_quickLosses == kQuickLossesForTakenId && !client.m_takenIdSaid) {
             client.m_takenIdSaid = true;
-            qWarning().noquote() << QStringLiteral("MQTT: the broker closed the connection right after accepting it "
+            qCWarning(lcPublish).noquote() << QStringLiteral("MQTT: the broker closed the connection right after accepting it "
                                                    "%1 times in a row: another client is most likely using the "
                                                    "client id %2")
                                         .arg(QString::number(kQuickLossesForTakenId), client.m_clientId);

@@ -4,17 +4,13 @@
 #include "PublishTopics.h"
 #include "ReadingMessage.h"
 
-#include <QLoggingCategory>
+#include "common/LogCategories.h"
 
 #include <algorithm>
 
 #include <utility>
 
 namespace halvik {
-
-namespace {
-Q_LOGGING_CATEGORY(lcPublish, "halvik.publish")
-} // namespace
 
 Publisher::Publisher(MqttClient& client, PublisherOptions options, QObject* parent)
     : QObject(parent)
