@@ -3,6 +3,7 @@
 // real subscriber.
 
 #include "BrokerFixture.h"
+#include "LoggerProcess.h"
 #include "plotfile/Journal.h"
 #include "plotfile/PlotFile.h"
 #include "plotfile/Timeline.h"
@@ -44,30 +45,7 @@ QStringList JournalEvents(const QString& recording)
     return events;
 }
 
-// The counter simulator on a fixed device path.
-class Counter {
-public:
-    explicit Counter(const QString& link)
-    {
-        m_process.start(QStringLiteral(HALVIK_GEIGER_SIM),
-                        {QStringLiteral("--cps"), QStringLiteral("20"), QStringLiteral("--link"), link});
-        m_started = m_process.waitForStarted(10000);
-        QElapsedTimer waited;
-        waited.start();
-        while (m_started && !QFileInfo::exists(link) && waited.elapsed() < 10000)
-            QTest::qWait(20);
-    }
-    ~Counter()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    [[nodiscard]] bool Started() const { return m_started; }
-
-private:
-    QProcess m_process;
-    bool m_started = false;
-};
+using loggertest::Counter;
 
 // The logger, its standard error kept. The configuration directory is the
 // test's, so no publish.conf of the machine's user applies.

@@ -2,6 +2,7 @@
 // simulator, its page in a headless Chromium, its /metrics scraped by a real
 // Prometheus and checked by promtool, and requests that must not get far.
 
+#include "LoggerProcess.h"
 #include "plotfile/PlotFile.h"
 
 #include <QDir>
@@ -40,33 +41,7 @@ void WaitForExit(QProcess& process, int ms)
         QTest::qWait(20);
 }
 
-// The simulator on a pseudo-terminal with a fixed name.
-class Counter {
-public:
-    Counter(const QString& link, QStringList arguments)
-    {
-        arguments << QStringLiteral("--link") << link;
-        m_process.start(QStringLiteral(HALVIK_GEIGER_SIM), arguments);
-        m_started = m_process.waitForStarted(10000);
-        QElapsedTimer waited;
-        waited.start();
-        while (m_started && !QFileInfo::exists(link) && waited.elapsed() < 10000)
-            QTest::qWait(20);
-    }
-    ~Counter() { Stop(); }
-    void Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    [[nodiscard]] bool Started() const { return m_started; }
-
-private:
-    QProcess m_process;
-    bool m_started = false;
-};
+using loggertest::Counter;
 
 // The logger with --http on a free loopback port, recording run.Rdx in its
 // own folder, with no publish.conf of the machine's user.
@@ -76,10 +51,7 @@ public:
         : m_home(home)
         , m_port(FreePort())
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        m_process.setProcessEnvironment(environment);
+        m_process.setProcessEnvironment(loggertest::LoggerEnvironment(home));
         m_process.setWorkingDirectory(home);
         m_process.start(QStringLiteral(HALVIK_LOGGER),
                         QStringList{QStringLiteral("--port"), device, QStringLiteral("--output"), Recording(),
