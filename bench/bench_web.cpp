@@ -15,9 +15,8 @@
 #include "BenchSupport.h"
 
 #include "plotfile/Journal.h"
-#include "viewer/CsvExport.h"
-#include "viewer/ViewerData.h"
-#include "viewer/ViewerStatistics.h"
+#include "web/CsvStream.h"
+#include "web/WebConnection.h"
 #include "web/WebServer.h"
 
 #include <QCoreApplication>
@@ -103,13 +102,6 @@ double MeanMs(int times, F answer)
     return ms;
 }
 
-// A device that takes everything and keeps nothing.
-class NullDevice : public QIODevice {
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 size) override { return size; }
-};
-
 int Server(const std::string& directory)
 {
     const std::string path = directory + "/bench-web-year.Rdx";
@@ -153,21 +145,22 @@ int Server(const std::string& directory)
     std::printf("  /api/history last 60, scale 1  %8.4f ms\n", MeanMs(2000, [&] { return server.Answer(recent).body.size(); }));
     std::printf("  /api/history all (a year)      %8.4f ms\n", MeanMs(10, [&] { return server.Answer(all).body.size(); }));
 
-    // Where a CSV's time goes: the viewer's load, then its writer alone.
+    // The CSV's rows made from the history alone, a part as the connection
+    // asks for one: the whole, and the longest part (the most a download
+    // keeps the logger's thread from a tick).
     {
+        CsvStream csv(history, options.unitSystem);
+        double longestMs = 0;
+        std::int64_t bytes = 0;
         start = Clock::now();
-        ViewerData data;
-        ViewerData::PreparedLoad prepared = ViewerData::Prepare(recording, {}, nullptr);
-        if (!data.Take(std::move(prepared)).read)
-            return 1;
-        (void)data.SetUpScale(ViewerData::Scale::X1);
-        const double loadS = SecondsSince(start);
-        NullDevice null;
-        null.open(QIODevice::WriteOnly);
-        start = Clock::now();
-        (void)WriteCsv(data, ViewerDose::Of(data, QStringLiteral("StandardUS")), null);
-        const double writeS = SecondsSince(start);
-        std::printf("CSV parts: the viewer's load %.2f s, WriteCsv to a null device %.2f s\n", loadS, writeS);
+        while (!csv.AtEnd()) {
+            const Clock::time_point part = Clock::now();
+            bytes += csv.Next(WebConnection::kCsvPartBytes).size();
+            longestMs = std::max(longestMs, SecondsSince(part) * 1e3);
+        }
+        const double seconds = SecondsSince(start);
+        std::printf("CSV rows from the history: %.1f MB in %.2f s = %.0f MB/s; longest part %.2f ms\n",
+                    double(bytes) / 1e6, seconds, double(bytes) / 1e6 / seconds, longestMs);
     }
 
     if (!server.Listen().Failed()) {

@@ -95,59 +95,21 @@ private:
                        'h', ':', 'm', 'm', ':', 's', 's', '.', 'm', 'm', 'm', 'Z'};
 };
 
-// The rows, made as the file takes them: a sequential device that DurableFile
-// copies to the disk a block at a time. A whole value is written with integer
-// arithmetic, and the dose text of each 16-bit value is made once.
-class CsvRows : public QIODevice {
+// The series in force of the viewer's data.
+class ViewerEntries final : public CsvEntries {
 public:
-    CsvRows(const ViewerData& data, const ViewerDose& dose, const CsvProgress& progress)
+    explicit ViewerEntries(const ViewerData& data)
         : m_data(data)
-        , m_dose(dose)
-        , m_progress(progress)
         , m_series(ViewerData::RowOf(data.ScaleMode()).series)
-        , m_rows(CsvRowCount(data))
-        , m_recordsPerEntry(RecordsPerEntry(m_series))
-        , m_secondsPerEntry(std::int64_t(m_recordsPerEntry) * dose.PeriodLength())
+        , m_count(CsvRowCount(data))
         , m_withTimes(CsvHasTimes(data))
     {
-        const QByteArray header = CsvHeader(dose, m_withTimes);
-        m_buffer.assign(header.constData(), std::size_t(header.size()));
     }
 
-    [[nodiscard]] bool isSequential() const override { return true; }
-    [[nodiscard]] bool atEnd() const override { return m_next == m_rows && m_offset == m_buffer.size(); }
-    [[nodiscard]] bool Cancelled() const { return m_cancelled; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        if (m_cancelled)
-            return -1;
-        if (m_offset > 0) {
-            m_buffer.erase(0, m_offset);
-            m_offset = 0;
-        }
-        constexpr std::int64_t kBatch = 4096;
-        while (std::int64_t(m_buffer.size()) < maxSize && m_next < m_rows) {
-            const std::int64_t last = std::min(m_rows, m_next + kBatch);
-            for (; m_next < last; ++m_next)
-                AppendRow(m_next);
-        }
-        const auto count = std::min<qint64>(maxSize, qint64(m_buffer.size()));
-        std::copy_n(m_buffer.data(), count, data);
-        m_offset = std::size_t(count);
-        if (m_progress && !m_progress(m_next, m_rows)) {
-            m_cancelled = true;
-            setErrorString(QStringLiteral("the export was cancelled"));
-            return -1;
-        }
-        return count;
-    }
-
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    [[nodiscard]] double Entry(std::int64_t i) const
+    [[nodiscard]] std::int64_t Count() const override { return m_count; }
+    [[nodiscard]] std::int32_t RecordsPerEntry() const override { return halvik::RecordsPerEntry(m_series); }
+    [[nodiscard]] bool HasTimes() const override { return m_withTimes; }
+    [[nodiscard]] double At(std::int64_t i) const override
     {
         switch (m_series) {
         case ViewerData::Series::Records:
@@ -159,30 +121,122 @@ private:
         }
         return m_data.RecordPoints()[std::size_t(i)];
     }
-
-    void AppendRow(std::int64_t i)
+    [[nodiscard]] std::optional<std::int64_t> StartOf(std::int64_t record) const override
     {
-        const double value = Entry(i);
-        AppendInteger(m_buffer, i);
-        m_buffer += ',';
-        AppendInteger(m_buffer, i * m_secondsPerEntry);
-        m_buffer += ',';
+        return m_data.Times().StartOf(record);
+    }
+
+private:
+    const ViewerData& m_data;
+    ViewerData::Series m_series;
+    std::int64_t m_count = 0;
+    bool m_withTimes = false;
+};
+
+// The rows, made as the file takes them: a sequential device that DurableFile
+// copies to the disk a block at a time.
+class CsvRows : public QIODevice {
+public:
+    CsvRows(const ViewerData& data, const ViewerDose& dose, const CsvProgress& progress)
+        : m_entries(data)
+        , m_maker(m_entries, dose)
+        , m_progress(progress)
+    {
+    }
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] bool atEnd() const override { return m_maker.AtEnd() && m_offset == m_buffer.size(); }
+    [[nodiscard]] bool Cancelled() const { return m_cancelled; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_cancelled)
+            return -1;
+        if (m_offset > 0) {
+            m_buffer.erase(0, m_offset);
+            m_offset = 0;
+        }
+        if (std::int64_t(m_buffer.size()) < maxSize)
+            m_maker.Make(m_buffer, std::size_t(maxSize) - m_buffer.size());
+        const auto count = std::min<qint64>(maxSize, qint64(m_buffer.size()));
+        std::copy_n(m_buffer.data(), count, data);
+        m_offset = std::size_t(count);
+        if (m_progress && !m_progress(m_maker.RowsMade(), m_maker.Rows())) {
+            m_cancelled = true;
+            setErrorString(QStringLiteral("the export was cancelled"));
+            return -1;
+        }
+        return count;
+    }
+
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    ViewerEntries m_entries;
+    CsvRowMaker m_maker;
+    const CsvProgress& m_progress;
+    std::string m_buffer;
+    std::size_t m_offset = 0;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+// A whole value is written with integer arithmetic, and the dose text of each
+// 16-bit value is made once.
+class CsvRowMaker::Maker {
+public:
+    Maker(const CsvEntries& entries, const ViewerDose& dose)
+        : m_entries(entries)
+        , m_dose(dose)
+        , m_rows(entries.Count())
+        , m_recordsPerEntry(entries.RecordsPerEntry())
+        , m_secondsPerEntry(std::int64_t(m_recordsPerEntry) * dose.PeriodLength())
+        , m_withTimes(entries.HasTimes())
+    {
+    }
+
+    void Make(std::string& out, std::size_t bytes)
+    {
+        const std::size_t goal = out.size() + bytes;
+        if (!m_headerMade) {
+            const QByteArray header = CsvHeader(m_dose, m_withTimes);
+            out.append(header.constData(), std::size_t(header.size()));
+            m_headerMade = true;
+        }
+        while (out.size() < goal && m_next < m_rows)
+            AppendRow(out, m_next++);
+    }
+
+    [[nodiscard]] bool AtEnd() const { return m_headerMade && m_next == m_rows; }
+    [[nodiscard]] std::int64_t RowsMade() const { return m_next; }
+    [[nodiscard]] std::int64_t RowCount() const { return m_rows; }
+
+private:
+    void AppendRow(std::string& out, std::int64_t i)
+    {
+        const double value = m_entries.At(i);
+        AppendInteger(out, i);
+        out += ',';
+        AppendInteger(out, i * m_secondsPerEntry);
+        out += ',';
         const bool whole = std::fabs(value) < kWholeLimit && value == std::trunc(value);
         if (whole)
-            AppendInteger(m_buffer, std::int64_t(value));
+            AppendInteger(out, std::int64_t(value));
         else
-            AppendText(m_buffer, CountsText(value));
-        m_buffer += ',';
+            AppendText(out, CountsText(value));
+        out += ',';
         if (whole && value >= 0 && value < 65536)
-            m_buffer += SmallDoseText(std::size_t(value));
+            out += SmallDoseText(std::size_t(value));
         else
-            AppendText(m_buffer, DoseText(value));
+            AppendText(out, DoseText(value));
         if (m_withTimes) {
-            m_buffer += ',';
-            if (const std::optional<std::int64_t> start = m_data.Times().StartOf(i * m_recordsPerEntry))
-                m_time.Append(m_buffer, *start);
+            out += ',';
+            if (const std::optional<std::int64_t> start = m_entries.StartOf(i * m_recordsPerEntry))
+                m_time.Append(out, *start);
         }
-        m_buffer += "\r\n";
+        out += "\r\n";
     }
 
     // As the chart's rows have it: 15 significant digits, no exponent.
@@ -213,24 +267,30 @@ private:
         return m_smallDoses[value];
     }
 
-    const ViewerData& m_data;
-    const ViewerDose& m_dose;
-    const CsvProgress& m_progress;
-    ViewerData::Series m_series;
+    const CsvEntries& m_entries;
+    ViewerDose m_dose;
     std::int64_t m_rows = 0;
     std::int32_t m_recordsPerEntry = 1;
     std::int64_t m_secondsPerEntry = 1;
     bool m_withTimes = false;
+    bool m_headerMade = false;
     std::int64_t m_next = 0;
-    std::string m_buffer;
-    std::size_t m_offset = 0;
     UtcTimeText m_time;
     std::vector<std::string> m_smallDoses;
     std::vector<bool> m_smallDoseMade;
-    bool m_cancelled = false;
 };
 
-} // namespace
+CsvRowMaker::CsvRowMaker(const CsvEntries& entries, const ViewerDose& dose)
+    : m_maker(std::make_unique<Maker>(entries, dose))
+{
+}
+
+CsvRowMaker::~CsvRowMaker() = default;
+
+void CsvRowMaker::Make(std::string& out, std::size_t bytes) { m_maker->Make(out, bytes); }
+bool CsvRowMaker::AtEnd() const { return m_maker->AtEnd(); }
+std::int64_t CsvRowMaker::RowsMade() const { return m_maker->RowsMade(); }
+std::int64_t CsvRowMaker::Rows() const { return m_maker->RowCount(); }
 
 QByteArray CsvHeader(const ViewerDose& dose, bool withTimes)
 {

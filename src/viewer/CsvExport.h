@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 class QIODevice;
 
@@ -43,6 +46,44 @@ namespace halvik {
 // Rows the export writes: the entries of the series in force, none while no
 // record is loaded.
 [[nodiscard]] std::int64_t CsvRowCount(const ViewerData& data);
+
+// The entries the rows are made of and when each began: the viewer's series
+// in force, or what else holds a recording's records (the logger's web page
+// holds them once and makes its CSV from them, not from a second load).
+class CsvEntries {
+public:
+    virtual ~CsvEntries() = default;
+    [[nodiscard]] virtual std::int64_t Count() const = 0;
+    // Records behind one entry: 1, 60 or 3600.
+    [[nodiscard]] virtual std::int32_t RecordsPerEntry() const = 0;
+    // The rows have the time_utc column.
+    [[nodiscard]] virtual bool HasTimes() const = 0;
+    [[nodiscard]] virtual double At(std::int64_t entry) const = 0;
+    // When record `record` (0-based) began, in ms since 1970 (UTC).
+    [[nodiscard]] virtual std::optional<std::int64_t> StartOf(std::int64_t record) const = 0;
+};
+
+// Makes the header and the rows of `entries` a part at a time, in the order
+// a file or a socket takes them. The entries must outlive it and not change
+// under the rows it has still to make.
+class CsvRowMaker {
+public:
+    CsvRowMaker(const CsvEntries& entries, const ViewerDose& dose);
+    ~CsvRowMaker();
+    CsvRowMaker(const CsvRowMaker&) = delete;
+    CsvRowMaker& operator=(const CsvRowMaker&) = delete;
+
+    // Appends whole rows (the header first) until `out` has grown by at
+    // least `bytes` or the last row is made.
+    void Make(std::string& out, std::size_t bytes);
+    [[nodiscard]] bool AtEnd() const;
+    [[nodiscard]] std::int64_t RowsMade() const;
+    [[nodiscard]] std::int64_t Rows() const;
+
+private:
+    class Maker;
+    std::unique_ptr<Maker> m_maker;
+};
 
 // Told after each part written, with the rows written so far and in all;
 // answers false to stop the export.

@@ -1,65 +1,62 @@
 #pragma once
 
+#include "viewer/CsvExport.h"
+#include "viewer/ViewerStatistics.h"
+#include "web/WebHistory.h"
+
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
-#include <condition_variable>
-#include <deque>
-#include <memory>
-#include <mutex>
-
-class QThread;
+#include <cstdint>
+#include <string>
 
 namespace halvik {
 
-// The recording's CSV made on a thread of its own, a block at a time, for a
-// connection that sends it as the client takes it. The thread reads the
-// plot file as it is when the request comes (the viewer's load, held once)
-// and writes the viewer's CSV into a channel of at most kWindowBytes: it
-// waits while the client is slow, so neither the whole CSV nor more than
-// that window of it is ever in memory.
-class CsvStream : public QObject {
-    Q_OBJECT
-
+// The recording's CSV as the viewer exports it at 1X, made from the records
+// the logger already holds for the page (WebHistory), a part at a time as the
+// client takes it: the recording is never read a second time, and no more
+// than one part of the CSV is in memory. The records there when the request
+// came are the rows; those written meanwhile wait for the next download.
+class CsvStream {
 public:
-    static constexpr qsizetype kWindowBytes = 4 * 1024 * 1024;
+    CsvStream(const WebHistory& history, const QString& unitSystem);
 
-    CsvStream(QString recordingPath, QString unitSystem, QObject* parent = nullptr);
-    // Stops the thread at its next block and lets it end by itself.
-    ~CsvStream() override;
-
-    void Start();
-    // What the thread has made since the last call (empty when nothing yet).
-    [[nodiscard]] QByteArray Take();
-    // The thread is done and everything it made was taken.
-    [[nodiscard]] bool AtEnd();
-    // The recording could not be read (known once AtEnd).
-    [[nodiscard]] bool Failed();
-
-signals:
-    // More can be taken, or the end was reached; queued to this thread.
-    void Ready();
-
-public:
-    // What the thread and the connection share; it outlives whichever ends
-    // first.
-    struct Channel {
-        std::mutex mutex;
-        std::condition_variable taken;
-        std::deque<QByteArray> blocks;
-        qsizetype bytes = 0;
-        bool cancelled = false;
-        bool finished = false;
-        bool failed = false;
-        bool readyPending = false;
-    };
+    // Whole rows, the header first, at least `bytes` of them while any are
+    // left; empty at the end.
+    [[nodiscard]] QByteArray Next(std::size_t bytes);
+    [[nodiscard]] bool AtEnd() const { return m_maker.AtEnd(); }
+    // The history was read afresh under the download (another recording):
+    // what is left cannot be made.
+    [[nodiscard]] bool Failed() const { return m_failed; }
 
 private:
-    QString m_path;
-    QString m_unitSystem;
-    std::shared_ptr<Channel> m_channel = std::make_shared<Channel>();
-    QThread* m_thread = nullptr;
+    class Entries final : public CsvEntries {
+    public:
+        explicit Entries(const WebHistory& history)
+            : m_history(history)
+            , m_count(history.Records())
+        {
+        }
+        [[nodiscard]] std::int64_t Count() const override { return m_count; }
+        [[nodiscard]] std::int32_t RecordsPerEntry() const override { return 1; }
+        [[nodiscard]] bool HasTimes() const override { return m_history.HasTimes(); }
+        [[nodiscard]] double At(std::int64_t entry) const override { return m_history.At(entry); }
+        [[nodiscard]] std::optional<std::int64_t> StartOf(std::int64_t record) const override
+        {
+            return m_history.StartOf(record);
+        }
+
+    private:
+        const WebHistory& m_history;
+        std::int64_t m_count = 0;
+    };
+
+    const WebHistory& m_history;
+    std::uint64_t m_generation = 0;
+    Entries m_entries;
+    CsvRowMaker m_maker;
+    std::string m_part;
+    bool m_failed = false;
 };
 
 } // namespace halvik

@@ -140,27 +140,26 @@ void WebConnection::StartCsv(const WebServer::Response& response, bool headOnly)
         m_socket->disconnectFromHost();
         return;
     }
-    m_csv = new CsvStream(m_server.Options().recordingPath, m_server.Options().unitSystem, this);
-    connect(m_csv, &CsvStream::Ready, this, &WebConnection::PumpCsv);
-    m_csv->Start();
+    m_csv = std::make_unique<CsvStream>(m_server.History(), m_server.Options().unitSystem);
+    PumpCsv();
 }
 
 void WebConnection::PumpCsv()
 {
     if (!m_csv || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
+    // A part at a time on the logger's own thread, so the tick is never kept
+    // waiting; the socket's bytesWritten asks for the next.
     if (m_socket->bytesToWrite() > kMaxUnsent)
         return;
-    const QByteArray block = m_csv->Take();
-    if (!block.isEmpty())
-        m_socket->write(block);
-    if (m_csv->AtEnd()) {
-        // A recording that could not be read ends the answer early; the
-        // missing end is all a client can be told once the head has gone.
-        if (m_csv->Failed())
-            m_socket->abort();
-        else
-            m_socket->disconnectFromHost();
+    const QByteArray part = m_csv->Next(kCsvPartBytes);
+    if (!part.isEmpty())
+        m_socket->write(part);
+    if (m_csv->Failed()) {
+        // The missing end is all a client can be told once the head has gone.
+        m_socket->abort();
+    } else if (m_csv->AtEnd()) {
+        m_socket->disconnectFromHost();
     }
 }
 
@@ -192,10 +191,7 @@ void WebConnection::Close()
     m_closed = true;
     m_idle.stop();
     disconnect(m_socket, nullptr, this, nullptr);
-    if (m_csv) {
-        delete m_csv;
-        m_csv = nullptr;
-    }
+    m_csv.reset();
     if (m_holdsCsvSlot) {
         m_holdsCsvSlot = false;
         m_server.ReleaseCsvSlot();

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 class QTcpSocket;
 
 namespace halvik {
@@ -28,6 +30,9 @@ public:
     ~WebConnection() override;
 
     static constexpr qint64 kMaxUnsent = 1024 * 1024;
+    // The CSV made at a time, between two looks at the socket: about a
+    // millisecond of the logger's thread.
+    static constexpr std::size_t kCsvPartBytes = 256 * 1024;
 
 signals:
     void Closed();
@@ -45,7 +50,7 @@ private:
     WebServer& m_server;
     QByteArray m_received;
     QTimer m_idle;
-    CsvStream* m_csv = nullptr;
+    std::unique_ptr<CsvStream> m_csv;
     bool m_closing = false;
     bool m_answeredAny = false;
     bool m_closed = false;

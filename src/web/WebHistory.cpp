@@ -95,6 +95,10 @@ bool WebHistory::Load(const QString& path)
     for (const Timeline::Segment& segment : prepared.times.Segments())
         if (segment.firstRecord < Records())
             m_segments.push_back({segment.firstRecord, segment.timeMs});
+    // As the viewer's export has it: a journal, even one that times no
+    // record, gives the column.
+    m_hasTimes = prepared.times.Known() || prepared.times.PartlyUnknown();
+    m_wholeRecording = true;
     return true;
 }
 
@@ -104,6 +108,9 @@ void WebHistory::Reset(std::int32_t periodSeconds)
     m_values.clear();
     m_countsTotal = 0;
     m_segments.clear();
+    m_hasTimes = false;
+    m_wholeRecording = false;
+    ++m_generation;
 }
 
 void WebHistory::Append(std::int64_t index, std::int64_t startMs, double counts)
@@ -114,6 +121,7 @@ void WebHistory::Append(std::int64_t index, std::int64_t startMs, double counts)
     m_countsTotal += counts;
     if (m_segments.empty() || StartOf(index) != startMs)
         m_segments.push_back({index, startMs});
+    m_hasTimes = true;
 }
 
 std::int64_t WebHistory::SegmentEnd(std::size_t segment) const

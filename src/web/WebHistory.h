@@ -64,6 +64,15 @@ public:
     [[nodiscard]] double CountsTotal() const { return m_countsTotal; }
     [[nodiscard]] double At(std::int64_t index) const { return m_values[std::size_t(index)]; }
     [[nodiscard]] std::optional<std::int64_t> StartOf(std::int64_t index) const;
+    // The records have times (the recording has a journal, or a record was
+    // appended with its time): the CSV then has its time_utc column.
+    [[nodiscard]] bool HasTimes() const { return m_hasTimes; }
+    // What is held is the whole recording, read by Load and grown since; not
+    // so after Reset, which holds only what is appended from then on.
+    [[nodiscard]] bool WholeRecording() const { return m_wholeRecording; }
+    // Changes with each Load or Reset, so a reader part-way through knows
+    // that the records it started on are gone.
+    [[nodiscard]] std::uint64_t Generation() const { return m_generation; }
 
     // The records whose periods start from fromMs (default: the first with a
     // known time) up to toMs (default: `nowMs`), averaged `scale` records a
@@ -88,6 +97,9 @@ private:
     RecordValues m_values;
     double m_countsTotal = 0;
     std::vector<Segment> m_segments;
+    bool m_hasTimes = false;
+    bool m_wholeRecording = false;
+    std::uint64_t m_generation = 0;
 };
 
 // {"period_s": 1, "scale": 60, "from": ms, "to": ms, "records": n,

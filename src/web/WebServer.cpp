@@ -146,6 +146,14 @@ WebServer::Response WebServer::Answer(const HttpRequest& request) const
         return response;
     }
     if (path == "/recording.csv") {
+        if (!m_history.WholeRecording()) {
+            // The recording could not be read at start-up: rows from this run
+            // alone would be numbered as if they were the first.
+            response.status = 503;
+            response.contentType = "text/plain; charset=utf-8";
+            response.body = "503 Service Unavailable: the recording could not be read\n";
+            return response;
+        }
         response.csv = true;
         response.contentType = "text/csv; charset=utf-8";
         QByteArray name = QFileInfo(m_options.recordingPath).completeBaseName().toUtf8();

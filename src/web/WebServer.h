@@ -24,8 +24,8 @@ struct WebServerOptions {
     // A connection that sends no whole request head and takes no byte of an
     // answer for this long is closed (408 when it had started a request).
     int idleMs = 10000;
-    // CSVs made at once: each holds the recording's values while it runs, so
-    // a third is answered 503 rather than let memory grow with the clients.
+    // CSVs made at once: each takes the logger's thread a part at a time, so
+    // a third is answered 503 rather than let the clients crowd the ticks.
     int maxCsvStreams = 2;
 };
 
@@ -50,7 +50,7 @@ public:
     [[nodiscard]] int Connections() const { return m_connections; }
 
     // An answer to a whole request; a CSV answer's body comes from a
-    // CsvStream the connection starts.
+    // CsvStream over History() that the connection starts.
     struct Response {
         int status = 200;
         QByteArray contentType;
@@ -61,6 +61,7 @@ public:
     [[nodiscard]] Response Answer(const HttpRequest& request) const;
 
     [[nodiscard]] const WebServerOptions& Options() const { return m_options; }
+    [[nodiscard]] const WebHistory& History() const { return m_history; }
 
     // A CSV may start (and holds its place until released) while fewer than
     // maxCsvStreams run.

@@ -1,8 +1,12 @@
 // The web server's parts, without a socket: what /metrics and /api/live say,
-// how /api/history reads its query and picks its points, how a request head
-// is read and an address to listen on.
+// how /api/history reads its query and picks its points, the CSV made from
+// the history, how a request head is read and an address to listen on.
 
+#include "JournalFiles.h"
 #include "publish/ReadingMessage.h"
+#include "viewer/CsvExport.h"
+#include "viewer/ViewerData.h"
+#include "web/CsvStream.h"
 #include "web/HttpRequest.h"
 #include "web/ListenAddress.h"
 #include "web/LiveState.h"
@@ -10,7 +14,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QBuffer>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace halvik;
@@ -283,6 +289,88 @@ private slots:
         QCOMPARE(history.Records(), 2);
         QCOMPARE(history.CountsTotal(), 11.0);
         QCOMPARE(history.StartOf(1), std::optional<std::int64_t>(kT0 + 60000));
+    }
+
+    // The page's download is the viewer's export at 1X, byte for byte,
+    // though it is made from the records the logger holds, not from the file.
+    void theCsvIsTheViewersExport_data()
+    {
+        QTest::addColumn<QByteArray>("recording");
+        QTest::addColumn<QByteArray>("journal"); // none when empty
+        QTest::addColumn<QString>("unitSystem");
+
+        using namespace halvik::testing;
+        QTest::newRow("journal with gaps and an anchor") << morning::Recording() << morning::Journal()
+                                                         << QStringLiteral("StandardUS");
+        QTest::newRow("no journal: no time column") << morning::Recording() << QByteArray() << QStringLiteral("SI");
+        const TimeMode second = *TimeModeByNumber(1);
+        QTest::newRow("journal begun late: the first times unknown")
+            << morning::Recording()
+            << JournalHeaderText(second) + JournalLineText(morning::Line(JournalEvent::kContinue, 101, morning::T0()))
+            << QStringLiteral("StandardUS");
+        const TimeMode day = *TimeModeByNumber(4);
+        QTest::newRow("days, counts past 16 bits")
+            << RecordingText(4, Values(40, [](int i) { return i % 3 == 0 ? 70000.0 * i : double(i * 997 % 65536); }))
+            << JournalHeaderText(day) + JournalLineText(morning::Line(JournalEvent::kStart, 1, morning::T0()))
+            << QStringLiteral("SI");
+    }
+
+    void theCsvIsTheViewersExport()
+    {
+        QFETCH(QByteArray, recording);
+        QFETCH(QByteArray, journal);
+        QFETCH(QString, unitSystem);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("run.Rdx"));
+        QVERIFY(halvik::testing::WriteText(path, recording));
+        if (!journal.isEmpty())
+            QVERIFY(halvik::testing::WriteText(path + QStringLiteral(".jsonl"), journal));
+
+        ViewerData data;
+        QVERIFY(data.Take(ViewerData::Prepare(path, {}, nullptr)).read);
+        (void)data.SetUpScale(ViewerData::Scale::X1);
+        QBuffer exported;
+        exported.open(QIODevice::WriteOnly);
+        QVERIFY(!WriteCsv(data, ViewerDose::Of(data, unitSystem), exported).outcome.Failed());
+
+        WebHistory history;
+        QVERIFY(history.Load(path));
+        QVERIFY(history.WholeRecording());
+        CsvStream csv(history, unitSystem);
+        QByteArray served;
+        int parts = 0;
+        while (!csv.AtEnd()) {
+            const QByteArray part = csv.Next(500);
+            QVERIFY(!part.isEmpty());
+            QVERIFY(part.endsWith("\r\n")); // whole rows only
+            served += part;
+            ++parts;
+        }
+        QVERIFY(!csv.Failed());
+        QVERIFY(parts > 1);
+        QCOMPARE(served, exported.data());
+    }
+
+    // Rows are those held when the download began; a history read afresh
+    // under it (another recording) ends it as a failure, not with rows of
+    // the other recording.
+    void theCsvKeepsToTheRecordsItBeganWith()
+    {
+        WebHistory history;
+        Fill(history, {{kT0, std::vector<double>(3000, 7.0)}});
+        CsvStream grown(history, QStringLiteral("StandardUS"));
+        history.Append(3000, kT0 + 3000000, 9);
+        QByteArray served;
+        while (!grown.AtEnd())
+            served += grown.Next(4096);
+        QCOMPARE(served.count('\n'), 3001);
+
+        CsvStream replaced(history, QStringLiteral("StandardUS"));
+        QVERIFY(!replaced.Next(100).isEmpty());
+        history.Reset(1);
+        QVERIFY(replaced.Next(100).isEmpty());
+        QVERIFY(replaced.Failed());
+        QVERIFY(!history.WholeRecording());
     }
 
     void requestHeads_data()
