@@ -2,6 +2,7 @@
 
 #include "FieldValue.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,10 @@ namespace {
 
 constexpr std::array<double, 16> kPowersOfTen{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A double holds 17 significant digits; past them its exact binary
+// expansion shows, up to these.
+constexpr int kMostSignificantDigits = 40;
 
 double PowerOfTen(int decimals)
 {
@@ -86,6 +91,89 @@ std::string WideNumberText(double value, int decimals)
     return JoinNumber(negative, whole, fraction);
 }
 
+// NumberText's digits.
+std::string DecimalText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return "0";
+    if (decimals < 0)
+        decimals = 0;
+    const double scale = PowerOfTen(decimals);
+    const double scaled = NearestEven(value * scale);
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e15) {
+        // Exact: the digits of the scaled integer with the point put back in.
+        auto units = static_cast<std::int64_t>(scaled);
+        const bool negative = units < 0;
+        std::string digits = std::to_string(negative ? -units : units);
+        if (int(digits.size()) <= decimals)
+            digits.insert(0, std::size_t(decimals + 1 - int(digits.size())), '0');
+        std::string whole = digits.substr(0, digits.size() - std::size_t(decimals));
+        std::string fraction = digits.substr(digits.size() - std::size_t(decimals));
+        return JoinNumber(negative, whole, fraction);
+    }
+    return WideNumberText(value, decimals);
+}
+
+// The decimals at which the `digits`-th significant digit of value stands,
+// at least none.
+int SignificantDecimals(double value, int digits)
+{
+    if (value == 0 || !std::isfinite(value))
+        return 0;
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    return std::clamp(digits - 1 - magnitude, 0, 400);
+}
+
+// `digits` significant digits rounded from the exact binary value.
+std::string ExactSignificantText(double value, int digits)
+{
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+
+    // d.ddd…e±x, correctly rounded from the exact value.
+    std::array<char, kMostSignificantDigits + 16> scientific{};
+    const auto [end, ec] = std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
+                                         std::chars_format::scientific, digits - 1);
+    if (ec != std::errc())
+        return "0";
+
+    std::string significant;
+    const char* p = scientific.data();
+    const bool negative = *p == '-';
+    p += negative;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            significant += *p;
+    int exponent = 0;
+    if (p < end) {
+        const char* first = p + 1;
+        first += *first == '+'; // from_chars takes no plus sign
+        std::from_chars(first, static_cast<const char*>(end), exponent);
+    }
+    while (significant.size() > 1 && significant.back() == '0')
+        significant.pop_back();
+
+    // The digits read as 0.ddd x 10^point: point is the number of whole digits.
+    const int point = exponent + 1;
+    const int count = int(significant.size());
+    std::string text;
+    if (negative)
+        text += '-';
+    if (point <= 0) {
+        text += "0.";
+        text.append(std::size_t(-point), '0');
+        text += significant;
+    } else if (point >= count) {
+        text += significant;
+        text.append(std::size_t(point - count), '0');
+    } else {
+        text.append(significant, 0, std::size_t(point));
+        text += '.';
+        text.append(significant, std::size_t(point));
+    }
+    return text;
+}
+
 } // namespace
 
 double RoundHalfEven(double value, int decimals)
@@ -106,24 +194,20 @@ QString IntegerText(std::int64_t value)
 
 QString NumberText(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    if (decimals < 0)
-        decimals = 0;
-    const double scale = PowerOfTen(decimals);
-    const double scaled = NearestEven(value * scale);
-    if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e15) {
-        // Exact: the digits of the scaled integer with the point put back in.
-        auto units = static_cast<std::int64_t>(scaled);
-        const bool negative = units < 0;
-        std::string digits = std::to_string(negative ? -units : units);
-        if (int(digits.size()) <= decimals)
-            digits.insert(0, std::size_t(decimals + 1 - int(digits.size())), '0');
-        std::string whole = digits.substr(0, digits.size() - std::size_t(decimals));
-        std::string fraction = digits.substr(digits.size() - std::size_t(decimals));
-        return QString::fromStdString(JoinNumber(negative, whole, fraction));
+    return QString::fromStdString(DecimalText(value, decimals));
+}
+
+std::string SignificantText(double value, int digits, SignificantRounding rounding, LeadingZero zero)
+{
+    digits = std::clamp(digits, 1, kMostSignificantDigits);
+    std::string text = rounding == SignificantRounding::Exact ? ExactSignificantText(value, digits)
+                                                              : DecimalText(value, SignificantDecimals(value, digits));
+    if (zero == LeadingZero::Dropped) {
+        const std::size_t sign = text.starts_with('-') ? 1 : 0;
+        if (text.compare(sign, 2, "0.") == 0)
+            text.erase(sign, 1);
     }
-    return QString::fromStdString(WideNumberText(value, decimals));
+    return text;
 }
 
 double NumericValue(QStringView text)

@@ -1,17 +1,13 @@
 #include "ReadingMessage.h"
 
+#include "common/NumberText.h"
 #include "common/TimeMode.h"
-#include "plotfile/PlotNumberText.h"
 
 namespace halvik {
 
 std::string JsonNumberText(double value)
 {
-    std::string text = PlotNumberText(value);
-    const std::size_t digits = text.starts_with('-') ? 1 : 0;
-    if (text.size() > digits && text[digits] == '.')
-        text.insert(digits, 1, '0');
-    return text;
+    return SignificantText(value, 15);
 }
 
 std::string JsonStringText(const QString& text)

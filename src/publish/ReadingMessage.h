@@ -10,9 +10,9 @@
 
 namespace halvik {
 
-// A number as a JSON number with the plot file's digits: PlotNumberText with
-// a 0 put before a leading point (".052" -> "0.052", "-.5" -> "-0.5"), which
-// JSON requires and which reads as the same value.
+// A number as a JSON number with the plot file's digits (15 significant,
+// exactly rounded) and the 0 before a leading point that JSON requires
+// ("0.052", "-0.5", where the plot file has ".052" and "-.5").
 [[nodiscard]] std::string JsonNumberText(double value);
 
 // A text as a JSON string, quotes included.

@@ -121,10 +121,7 @@ QString EntryText(double value)
 {
     // 15 significant digits, as the file holds them; minute and hour entries
     // are rounded to 3 decimals already and come out with at most those.
-    if (value == 0 || !std::isfinite(value))
-        return NumberText(value, 0);
-    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    return NumberText(value, std::clamp(14 - magnitude, 0, 400));
+    return QString::fromStdString(SignificantText(value, 15, SignificantRounding::AtDecimals));
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 
 using namespace halvik;
 
+Q_DECLARE_METATYPE(halvik::SignificantRounding)
+Q_DECLARE_METATYPE(halvik::LeadingZero)
+
 class tst_NumberText : public QObject {
     Q_OBJECT
 
@@ -76,6 +79,86 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(QString, text);
         QCOMPARE(NumberText(value, decimals), text);
+    }
+
+    // The 15-digit texts of the plot file (Exact, no zero before the point),
+    // of JSON messages (Exact) and of the viewer's rows and CSV (AtDecimals).
+    void significantText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<SignificantRounding>("rounding");
+        QTest::addColumn<LeadingZero>("zero");
+        QTest::addColumn<QString>("text");
+        constexpr auto exact = SignificantRounding::Exact;
+        constexpr auto atDecimals = SignificantRounding::AtDecimals;
+        constexpr auto kept = LeadingZero::Kept;
+        constexpr auto dropped = LeadingZero::Dropped;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+
+        for (const SignificantRounding rounding : {exact, atDecimals}) {
+            const char* name = rounding == exact ? "exact" : "at decimals";
+            QTest::addRow("%s: zero", name) << 0.0 << 15 << rounding << kept << "0";
+            QTest::addRow("%s: negative zero", name) << -0.0 << 15 << rounding << dropped << "0";
+            QTest::addRow("%s: not a number", name) << nan << 15 << rounding << kept << "0";
+            QTest::addRow("%s: infinity", name) << inf << 15 << rounding << kept << "0";
+            QTest::addRow("%s: minus infinity", name) << -inf << 15 << rounding << dropped << "0";
+            QTest::addRow("%s: whole", name) << 37.0 << 15 << rounding << kept << "37";
+            QTest::addRow("%s: trailing zeros dropped", name) << 15.0280 << 15 << rounding << kept << "15.028";
+            QTest::addRow("%s: zero before the point", name) << 0.052 << 15 << rounding << kept << "0.052";
+            QTest::addRow("%s: no zero before the point", name) << 0.052 << 15 << rounding << dropped << ".052";
+            QTest::addRow("%s: negative, no zero", name) << -0.5 << 15 << rounding << dropped << "-.5";
+            QTest::addRow("%s: negative, zero", name) << -0.5 << 15 << rounding << kept << "-0.5";
+            QTest::addRow("%s: no exponent when tiny", name) << 1.5e-7 << 15 << rounding << kept << "0.00000015";
+            QTest::addRow("%s: 15 digits", name) << 2.0 / 3.0 << 15 << rounding << kept << "0.666666666666667";
+            QTest::addRow("%s: 15 digits with whole part", name)
+                << 123456789.123456789 << 15 << rounding << kept << "123456789.123457";
+            QTest::addRow("%s: binary noise rounded away", name) << 0.1 + 0.2 << 15 << rounding << dropped << ".3";
+            QTest::addRow("%s: carried into the next power", name)
+                << 9.9999999999999995 << 15 << rounding << kept << "10";
+            QTest::addRow("%s: three digits", name) << 2.0 / 3.0 << 3 << rounding << kept << "0.667";
+            QTest::addRow("%s: huge whole", name) << 1e20 << 15 << rounding << kept << "100000000000000000000";
+        }
+
+        // Where the two roundings part: whole digits past the last significant
+        // one, and a half-way digit that NumberText's scaling lands on.
+        QTest::newRow("exact: whole digits past 15 are zeros")
+            << 123456789012345678.0 << 15 << exact << kept << "123456789012346000";
+        QTest::newRow("at decimals: whole digits all kept")
+            << 123456789012345678.0 << 15 << atDecimals << kept << "123456789012345680";
+        QTest::newRow("exact: three digits of a whole") << 1234567.0 << 3 << exact << kept << "1230000";
+        QTest::newRow("at decimals: three digits of a whole") << 1234567.0 << 3 << atDecimals << kept << "1234567";
+        QTest::newRow("exact: from the binary value") << 62.551623242103851 << 15 << exact << kept << "62.5516232421039";
+        QTest::newRow("at decimals: from the scaled value")
+            << 62.551623242103851 << 15 << atDecimals << kept << "62.5516232421038";
+    }
+    void significantText()
+    {
+        QFETCH(double, value);
+        QFETCH(int, digits);
+        QFETCH(SignificantRounding, rounding);
+        QFETCH(LeadingZero, zero);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(SignificantText(value, digits, rounding, zero)), text);
+    }
+
+    // 17 significant digits hold any double: the text reads back as the same
+    // value, with no exponent and no trailing zero, however large or small.
+    void significantTextReadsBack()
+    {
+        std::mt19937_64 random(20261214);
+        std::uniform_real_distribution<double> exponent(-300, 300);
+        std::uniform_int_distribution<int> sign(0, 1);
+        for (int i = 0; i < 5000; ++i) {
+            const double value = (sign(random) ? -1 : 1) * std::pow(10.0, exponent(random));
+            for (const LeadingZero zero : {LeadingZero::Kept, LeadingZero::Dropped}) {
+                const QString text = QString::fromStdString(SignificantText(value, 17, SignificantRounding::Exact, zero));
+                QVERIFY2(!text.contains(u'e') && !(text.contains(u'.') && text.endsWith(u'0')), qPrintable(text));
+                QVERIFY2(NumericValue(text) == value,
+                         qPrintable(QStringLiteral("%1 gave %2").arg(value, 0, 'g', 17).arg(text)));
+            }
+        }
     }
 
     void roundHalfEven_data()
