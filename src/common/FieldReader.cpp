@@ -48,57 +48,14 @@ int FieldReader::Peek()
 
 bool FieldReader::ReadFieldSlowly(FieldValue* value)
 {
-    int c = Peek();
-    if (c < 0)
-        return false;
-    while (c == ' ' || c == '\t') {
-        ++m_pos;
-        c = Peek();
-    }
-    if (c < 0)
-        return true; // blanks, then the end of the data: one empty field
-
-    bool wanted = value != nullptr; // the value may still change
-    if (c == '"') {
-        ++m_pos;
-        for (;;) {
-            if (Peek() < 0)
-                return true; // no closing quote: the field runs to the end of the data
-            const char* quote =
-                static_cast<const char*>(std::memchr(m_pos, '"', std::size_t(m_end - m_pos)));
-            const char* stop = quote ? quote : m_end;
-            for (; wanted && m_pos < stop; ++m_pos)
-                wanted = value->Feed(*m_pos);
-            m_pos = stop;
-            if (quote) {
-                ++m_pos;
-                break;
-            }
-        }
-        wanted = false; // what follows the closing quote is dropped
-    }
-
-    for (;;) {
-        if (Peek() < 0)
-            return true;
-        const char* stop = m_pos;
-        while (stop < m_end && !IsDelimiter(*stop))
-            ++stop;
-        for (; wanted && m_pos < stop; ++m_pos)
-            wanted = value->Feed(*m_pos);
-        m_pos = stop;
-        if (stop < m_end)
-            break;
-    }
-    // A line ends at CR LF, as this program writes it, but also at a lone LF or
-    // a lone CR. A recording opened in an editor, or moved through a system
-    // with other line ends, then still reads record by record instead of
-    // running its lines together into one field; a file with CR LF line ends
-    // reads the same either way.
-    const char delimiter = *m_pos++;
-    if (delimiter == '\r' && Peek() == '\n')
-        ++m_pos;
-    return true;
+    struct Buffered {
+        FieldReader& reader;
+        int Peek() { return reader.Peek(); }
+        void Take() { ++reader.m_pos; }
+    } bytes{*this};
+    if (value)
+        return SplitField(bytes, [value](char c) { return value->Feed(c); });
+    return SplitField(bytes, [](char) { return false; });
 }
 
 namespace {

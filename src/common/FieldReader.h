@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldSplitter.h"
 #include "FieldValue.h"
 
 #include <QIODevice>
@@ -14,15 +15,8 @@
 namespace halvik {
 
 // Reads a comma/line text file (a plot file) field by field, in large blocks,
-// with a fixed buffer whatever the size of the file or of a field.
-//
-// A field ends at a comma or at the end of a line: CR LF, or a lone CR or LF.
-// Spaces and tabs before a field are skipped. A field that begins with a
-// double quote runs to the closing quote, commas and line ends included; the
-// quotes and whatever follows the closing quote up to the comma or line end are
-// dropped. An empty line is one empty field. The end of the data ends the last
-// field; a field is there whenever any byte is left, so a file that ends in a
-// comma has no empty field after it, while one that ends in blanks does.
+// with a fixed buffer whatever the size of the file or of a field. The fields
+// are SplitField's (FieldSplitter.h).
 //
 // Well-formed fields (plain decimal numbers followed by their delimiter, all in
 // the buffer) take a fast path, and counting takes quote-free stretches in
@@ -45,7 +39,7 @@ public:
         if (!Prepare())
             return false;
         const char* p = m_pos;
-        if (*p != ' ' && *p != '\t' && *p != '"') {
+        if (!IsLeading(*p)) {
             while (p < m_end && !IsDelimiter(*p))
                 ++p;
             if (const char* next = AfterDelimiter(p)) {
@@ -128,9 +122,9 @@ private:
     static constexpr std::size_t kSlack = 16;
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool IsDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
+    static bool IsDelimiter(char c) { return IsFieldDelimiter(c); }
     // A field that starts with a quote, a blank or a tab takes the careful path.
-    static bool IsLeading(char c) { return c == '"' || c == ' ' || c == '\t'; }
+    static bool IsLeading(char c) { return c == '"' || IsFieldBlank(c); }
 
     // What 64 bytes from a field's start hold, a bit for each byte.
     struct Window {
@@ -231,8 +225,8 @@ private:
     bool Refill();
     // -1 at the end of the data.
     int Peek();
-    // The general path for one field, from m_pos; feeds the field's text to
-    // value (if any). False when no data is left.
+    // The general path for one field, from m_pos: SplitField, feeding the
+    // field's text to value (if any). False when no data is left.
     bool ReadFieldSlowly(FieldValue* value);
 
     QIODevice& m_device;

@@ -19,12 +19,13 @@ namespace halvik {
 // Texts are written as they are, in Latin-1; a colour is written with a blank
 // (or its minus sign) before the digits and a blank after them.
 //
-// Reading splits the file into fields: blanks before a field are skipped; a
-// field that begins with a double quote runs to the next double quote (line
-// ends included) and whatever follows that quote up to the comma or line end
-// is dropped; otherwise a comma or a line end ends the field, and blanks at
-// its end stay. An empty line is one empty field. Reading past the last
-// field fails.
+// Reading splits the file into fields as a plot file splits (SplitField in
+// common/FieldSplitter.h): blanks before a field are skipped; a field that
+// begins with a double quote runs to the next double quote (line ends
+// included) and whatever follows that quote up to the comma or line end is
+// dropped; otherwise a comma or a line end ends the field, and blanks at its
+// end stay. An empty line is one empty field. Reading past the last field
+// fails.
 //
 // A text value that could not be read back as one field that way (one that
 // holds a comma or a line end, or whose first character after its leading

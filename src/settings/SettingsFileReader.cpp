@@ -1,5 +1,7 @@
 #include "SettingsFileReader.h"
 
+#include "common/FieldSplitter.h"
+
 namespace halvik {
 
 SettingsFileReader::SettingsFileReader(const QString& path)
@@ -22,37 +24,18 @@ std::optional<QString> SettingsFileReader::ReadField()
 {
     if (m_failed)
         return std::nullopt;
-    int c = Peek();
-    if (c < 0) {
+    struct FileBytes {
+        SettingsFileReader& reader;
+        int Peek() { return reader.Peek(); }
+        void Take() { reader.Take(); }
+    } bytes{*this};
+    QByteArray field;
+    if (!SplitField(bytes, [&field](char c) {
+            field.append(c);
+            return true;
+        })) {
         m_failed = true;
         return std::nullopt;
-    }
-    while (c == ' ' || c == '\t') {
-        Take();
-        c = Peek();
-    }
-
-    QByteArray field;
-    const auto isDelimiter = [](int byte) { return byte == ',' || byte == '\r' || byte == '\n'; };
-    if (c == '"') {
-        Take();
-        for (c = Peek(); c >= 0 && c != '"'; c = Peek()) {
-            field.append(char(c));
-            Take();
-        }
-        // What follows the closing quote up to the field's end is dropped.
-        for (c = Peek(); c >= 0 && !isDelimiter(c); c = Peek())
-            Take();
-    } else {
-        for (; c >= 0 && !isDelimiter(c); c = Peek()) {
-            field.append(char(c));
-            Take();
-        }
-    }
-    if (c >= 0) {
-        Take();
-        if (c == '\r' && Peek() == '\n')
-            Take();
     }
     ++m_fieldsRead;
     return QString::fromLatin1(field);

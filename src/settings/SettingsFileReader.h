@@ -7,8 +7,8 @@
 
 namespace halvik {
 
-// Hands out the fields of a settings file one at a time (the field rules are
-// in SettingsFile.h), so that a reading can take each value as soon as it is
+// Hands out the fields of a settings file one at a time (SplitField's, as a
+// plot file's), so that a reading can take each value as soon as it is
 // read and stop at the first failure with what it took so far (SettingsLoad
 // holds the three ways the program reads the file).
 //

@@ -4,6 +4,8 @@
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsValues.h"
 
+#include "support/FieldSplitRows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -215,24 +217,7 @@ private slots:
 
     void fields_data()
     {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty file") << QByteArray() << QStringList{};
-        QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "", "", "b"};
-        QTest::newRow("comma ends a field") << QByteArray("a,b\r\nc") << QStringList{"a", "b", "c"};
-        QTest::newRow("ends in a comma") << QByteArray("a,") << QStringList{"a"};
-        QTest::newRow("leading blanks skipped, trailing kept")
-            << QByteArray("  a b  \r\n\t c\r\n") << QStringList{"a b  ", "c"};
-        QTest::newRow("blanks then the end") << QByteArray("a\r\n  ") << QStringList{"a", ""};
-        QTest::newRow("quoted field keeps commas, drops its tail")
-            << QByteArray(" \"a, b\" tail,c\r\n") << QStringList{"a, b", "c"};
-        QTest::newRow("quoted field runs over line ends")
-            << QByteArray("\"a\r\nb\"\r\nc\r\n") << QStringList{"a\r\nb", "c"};
-        QTest::newRow("quote without its pair runs to the end")
-            << QByteArray("\"a\r\nb\r\n") << QStringList{"a\r\nb\r\n"};
-        QTest::newRow("quote inside a field is a character")
-            << QByteArray("a \"b\", c\r\n") << QStringList{"a \"b\"", "c"};
-        QTest::newRow("LF and lone CR end lines") << QByteArray("a\nb\rc\r\n\n") << QStringList{"a", "b", "c", ""};
+        test::AddFieldSplitRows();
         QTest::newRow("latin-1") << QByteArray("Z\xfcrich\r\n") << QStringList{QStringLiteral("Zürich")};
         QTest::newRow("no more than fourteen")
             << Fixture("Defaults.INI") + "extra\r\n"
