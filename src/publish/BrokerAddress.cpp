@@ -16,6 +16,15 @@ bool LooksLikeIpv6(const QString& text)
     });
 }
 
+// A scheme's name: a letter, then letters, digits, '+', '-' and '.'.
+bool LooksLikeScheme(const QString& text)
+{
+    const auto isLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    return !text.isEmpty() && isLetter(text.front()) && std::all_of(text.begin(), text.end(), [&](QChar c) {
+        return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+    });
+}
+
 bool IsHostNameCharacter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
@@ -55,9 +64,12 @@ Outcome ParseBrokerUrl(const QString& text, BrokerAddress& address)
     } else if (scheme == QStringLiteral("mqtts")) {
         parsed.tls = true;
         parsed.port = 8883;
-    } else {
+    } else if (LooksLikeScheme(trimmed.left(schemeEnd))) {
         return Outcome::Failure(QStringLiteral("unknown scheme \"%1\" in the broker URL: use mqtt:// or mqtts://")
                                     .arg(trimmed.left(schemeEnd)));
+    } else {
+        // Not named: what stands before "://" may be "user:password@host".
+        return Outcome::Failure(QStringLiteral("unknown scheme in the broker URL: use mqtt:// or mqtts://"));
     }
 
     QString rest = trimmed.mid(schemeEnd + 3);

@@ -183,6 +183,36 @@ private slots:
         QVERIFY(!parsed.Reason().contains(url));
     }
 
+    // Whatever else is wrong with a URL that holds a password, its reason
+    // repeats none of it.
+    void noReasonRepeatsAPassword_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("reasonHolds");
+        QTest::newRow("and a path") << "mqtt://geiger:S3cr3t-pw@broker/halvik" << "no path";
+        QTest::newRow("and a query") << "mqtt://geiger:S3cr3t-pw@broker?x=1" << "no path";
+        QTest::newRow("holding a slash") << "mqtt://geiger:S3c/r3t-pw@broker" << "no path";
+        QTest::newRow("holding a hash") << "mqtts://geiger:S3c#r3t-pw@broker" << "no path";
+        QTest::newRow("holding an at sign") << "mqtt://geiger:S3c@r3t-pw@broker" << "password";
+        QTest::newRow("and a bad port") << "mqtt://geiger:S3cr3t-pw@broker:abc" << "password";
+        QTest::newRow("and a bad host") << "mqtt://geiger:S3cr3t-pw@my broker" << "password";
+        QTest::newRow("and an unclosed bracket") << "mqtt://geiger:S3cr3t-pw@[::1" << "password";
+        QTest::newRow("and another scheme") << "http://geiger:S3cr3t-pw@broker" << "unknown scheme \"http\"";
+        QTest::newRow("before the scheme") << "geiger:S3cr3t-pw@mqtt://broker" << "unknown scheme";
+        QTest::newRow("and no scheme") << "geiger:S3cr3t-pw@broker" << "mqtt://";
+    }
+
+    void noReasonRepeatsAPassword()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, reasonHolds);
+        BrokerAddress address;
+        const Outcome parsed = ParseBrokerUrl(url, address);
+        QVERIFY(parsed.Failed());
+        QVERIFY2(parsed.Reason().contains(reasonHolds), qPrintable(parsed.Reason()));
+        QVERIFY2(!parsed.Reason().contains(QStringLiteral("S3c")), qPrintable(parsed.Reason()));
+    }
+
     void topicPrefixes_data()
     {
         QTest::addColumn<QString>("prefix");
