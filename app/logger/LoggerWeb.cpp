@@ -46,7 +46,7 @@ void LoggerWeb::Session_Ticked(const MonitorSession::TickResult& result)
         ++m_recordFailures;
         return;
     }
-    m_reading = ReadingOfTick(m_session, result);
+    m_reading = ReadingOfTick(result);
     ++m_seq;
     m_history.Append(result.record - 1, result.periodStart.toMSecsSinceEpoch(), m_reading->counts);
 }

@@ -209,7 +209,7 @@ void UnattendedLogger::Session_Ticked(const MonitorSession::TickResult& result)
         qCInfo(lcLogger).noquote() << QStringLiteral("reading: %1 counts, %2 %3%4")
                                  .arg(QString::fromStdString(PlotNumberText(double(result.point->total))),
                                       QString::fromStdString(PlotNumberText(result.dose)),
-                                      m_session.DoseCaption(), result.alarm ? QStringLiteral(", alarm") : QString());
+                                      result.doseUnit, result.alarm ? QStringLiteral(", alarm") : QString());
 }
 
 void UnattendedLogger::Finish()

@@ -65,22 +65,22 @@ void SessionPublishing::Session_Ticked(const MonitorSession::TickResult& result)
         m_publisher->SetCounterReceiving(false);
     if (!result.point || m_stopping)
         return;
-    (void)m_publisher->Publish(ReadingOfTick(m_session, result));
+    (void)m_publisher->Publish(ReadingOfTick(result));
 }
 
-PublishedReading ReadingOfTick(const MonitorSession& session, const MonitorSession::TickResult& result)
+PublishedReading ReadingOfTick(const MonitorSession::TickResult& result)
 {
     // The very values the record line was written from.
     PublishedReading reading;
     reading.periodStart = result.periodStart;
-    reading.periodSeconds = session.Mode().periodLength;
+    reading.periodSeconds = result.periodSeconds;
     reading.counts = result.point ? double(result.point->total) : 0;
     reading.dose = result.dose;
-    reading.doseUnit = session.DoseCaption();
+    reading.doseUnit = result.doseUnit;
     reading.alarm = result.alarm;
     reading.record = result.record;
     reading.doseRate = result.doseRate;
-    reading.doseRateUnit = FixedDoseRateUnit(session.AppliedSettings().unitSystem);
+    reading.doseRateUnit = result.doseRateUnit;
     return reading;
 }
 

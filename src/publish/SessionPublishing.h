@@ -12,8 +12,8 @@
 namespace halvik {
 
 // The reading of the point a tick completed, as it is published and served:
-// the very values its record line was written from.
-[[nodiscard]] PublishedReading ReadingOfTick(const MonitorSession& session, const MonitorSession::TickResult& result);
+// the very values its record line was written from, all of them the tick's.
+[[nodiscard]] PublishedReading ReadingOfTick(const MonitorSession::TickResult& result);
 
 // Publishes every point a live session records, over the real MQTT client:
 // the same messages from the window and from the logger. The record is on the

@@ -256,6 +256,9 @@ MonitorSession::TickResult MonitorSession::Finish(TickResult& result)
     result.dose = m_shownDose;
     result.doseRate = m_doseRate;
     result.doseText = m_shownDoseText;
+    result.periodSeconds = m_sampler.PeriodLength();
+    result.doseUnit = DoseCaption();
+    result.doseRateUnit = FixedDoseRateUnit(m_settings.unitSystem);
     result.alarm = m_alarmLit;
     result.alarmAcknowledged = m_alarmAcknowledged;
     emit Ticked(result);

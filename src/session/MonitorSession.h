@@ -69,6 +69,12 @@ public:
         std::optional<Sampler::CompletedPoint> point; // the period the tick completed
         double dose = 0;                             // the dose on show (of the point, when there is one)
         QString doseText;                            // as shown and as recorded
+        // What a consumer of the tick needs to say what the numbers are, so
+        // that it never asks the session back: the period of the time mode in
+        // force, the caption of the dose ("mR/hr") and the unit of doseRate.
+        std::int32_t periodSeconds = 1;
+        QString doseUnit;
+        QString doseRateUnit;
         // The same dose in micro-units per hour whatever the mode (FixedUnitDoseRate).
         double doseRate = 0;
         QDateTime periodEnd;                         // UTC, when a point completed

@@ -540,17 +540,19 @@ private slots:
 
     // One count a second is one dose rate in every mode: in micro-units per
     // hour, from the dose before it is rounded for the screen, so a
-    // background level is never 0.
+    // background level is never 0. The tick says its own units and period,
+    // so that publishing and the logger never ask the session back.
     void theDoseRateKeepsItsUnitAcrossModes_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("units");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("doseRate");
-        QTest::newRow("second, sievert") << 1 << "SI" << "0.001" << 0.52;
-        QTest::newRow("minute, sievert") << 2 << "SI" << "0.52" << 0.52;
-        QTest::newRow("second, roentgen") << 1 << "StandardUS" << "0.052" << 52.0;
-        QTest::newRow("minute, roentgen") << 2 << "StandardUS" << "52" << 52.0;
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("second, sievert") << 1 << "SI" << "0.001" << 0.52 << "mSv/hr";
+        QTest::newRow("minute, sievert") << 2 << "SI" << "0.52" << 0.52 << "uSv/hr";
+        QTest::newRow("second, roentgen") << 1 << "StandardUS" << "0.052" << 52.0 << "mR/hr";
+        QTest::newRow("minute, roentgen") << 2 << "StandardUS" << "52" << 52.0 << "uR/hr";
     }
     void theDoseRateKeepsItsUnitAcrossModes()
     {
@@ -567,8 +569,12 @@ private slots:
             result = f.Tick(1);
         QVERIFY(result.point);
         QCOMPARE(result.doseText, shown);
+        QFETCH(QString, caption);
         QCOMPARE(result.doseRate, doseRate);
-        QCOMPARE(FixedDoseRateUnit(units), units == u"SI" ? QStringLiteral("uSv/h") : QStringLiteral("uR/h"));
+        QCOMPARE(result.doseRateUnit, units == u"SI" ? QStringLiteral("uSv/h") : QStringLiteral("uR/h"));
+        QCOMPARE(result.doseUnit, caption);
+        QCOMPARE(result.doseUnit, f.s().DoseCaption());
+        QCOMPARE(result.periodSeconds, f.s().Mode().periodLength);
     }
 
     // --------------------------------------------------- settings and dose
