@@ -1,6 +1,8 @@
 #include "common/DurableFile.h"
 #include "FailingSource.h"
 
+#include "support/FileBytes.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -31,13 +33,8 @@ enum class Obstacle {
     FailingSource,     // the copy's source fails after its first 1.5 MiB
 };
 
+// What FileBytes gives for a file that is not there.
 const QByteArray kMissing("<missing>");
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : kMissing;
-}
 
 bool Write(const QString& path, const QByteArray& bytes)
 {
@@ -261,7 +258,7 @@ private slots:
         if (obstacle == Obstacle::DirectoryInTheWay) {
             QVERIFY(QFileInfo(target).isDir());
         } else {
-            QCOMPARE(Contents(target), after);
+            QCOMPARE(testing::FileBytes(target), after);
         }
         // Nothing beside the target: no temporary, whatever became of the write.
         if (obstacle == Obstacle::MissingDirectory)
@@ -303,7 +300,7 @@ private slots:
         QVERIFY(QFile::link(real, link));
         QVERIFY(DurableFile::Replace(link, "2\r\n").Succeeded());
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(Contents(real), QByteArray("2\r\n"));
+        QCOMPARE(testing::FileBytes(real), QByteArray("2\r\n"));
         QCOMPARE(Entries(root.path()), (QStringList{QStringLiteral("link.Rdx"), QStringLiteral("real.Rdx")}));
     }
 

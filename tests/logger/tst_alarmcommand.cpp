@@ -4,6 +4,8 @@
 
 #include "AlarmCommand.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -42,12 +44,6 @@ JournalLine Cleared(double peak)
             {{QStringLiteral("kind"), QStringLiteral("CPS")}, {QStringLiteral("peak"), peak}}};
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class tst_AlarmCommand : public QObject {
@@ -73,7 +69,7 @@ private slots:
         QVERIFY(command.Running());
         QCOMPARE(command.Waiting(), std::size_t(1));
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 10000);
-        QCOMPARE(QString::fromUtf8(ReadAll(out)),
+        QCOMPARE(QString::fromUtf8(testing::FileBytes(out)),
                  QStringLiteral("HALVIK_EVENT=alarm\nHALVIK_KIND=CPS\nHALVIK_PORT=%1\nHALVIK_THRESHOLD=50\n"
                                 "HALVIK_TIME=2026-12-13T08:00:00.000Z\nHALVIK_VALUE=75\n---\n"
                                 "HALVIK_EVENT=alarm_cleared\nHALVIK_KIND=CPS\nHALVIK_PORT=%1\nHALVIK_THRESHOLD=50\n"

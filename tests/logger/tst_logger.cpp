@@ -8,6 +8,8 @@
 #include "plotfile/PlotFile.h"
 #include "plotfile/Timeline.h"
 
+#include "support/FileBytes.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -25,20 +27,15 @@
 #include <unistd.h>
 
 using namespace brokertest;
+using halvik::testing::FileBytes;
 
 namespace {
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The events of a recording's journal, in order.
 QStringList JournalEvents(const QString& recording)
 {
     QStringList events;
-    for (const QByteArray& text : Contents(halvik::JournalPath(recording)).split('\n')) {
+    for (const QByteArray& text : FileBytes(halvik::JournalPath(recording)).split('\n')) {
         if (const auto line = halvik::ParseJournalLine(text))
             events << line->event;
     }
@@ -155,7 +152,7 @@ private slots:
         // The file it refused is as it was.
         QCOMPARE(QFile::exists(output), !before.isNull());
         if (!before.isNull())
-            QCOMPARE(Contents(output), before);
+            QCOMPARE(FileBytes(output), before);
     }
 
     // Under systemd each line carries its syslog priority, so that
@@ -221,7 +218,7 @@ private slots:
                                  10000);
 
         // The messages and the plot file's lines match one for one.
-        const QList<QByteArray> lines = Contents(output).split('\n');
+        const QList<QByteArray> lines = FileBytes(output).split('\n');
         QCOMPARE(lines.first(), QByteArray("1\r"));
         QList<QByteArray> records;
         for (qsizetype i = 1; i < lines.size(); ++i)
@@ -245,7 +242,7 @@ private slots:
         // Each journal line went out on PREFIX/event, numbered from 1, with the
         // journal's own fields.
         QStringList journalLines;
-        for (const QByteArray& text : Contents(halvik::JournalPath(output)).split('\n')) {
+        for (const QByteArray& text : FileBytes(halvik::JournalPath(output)).split('\n')) {
             if (halvik::ParseJournalLine(text))
                 journalLines << QString::fromUtf8(text);
         }
@@ -283,18 +280,18 @@ private slots:
         qsizetype recordsBefore = 0;
         {
             Logger logger(home.path(), arguments);
-            QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') >= 3, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(FileBytes(output).count('\n') >= 3, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(!subscriber.Messages().isEmpty(), 10000);
             QCOMPARE(subscriber.Messages().constLast().payload, QByteArray("online"));
             int exitCode = 0;
             QVERIFY(logger.Finish(SIGKILL, &exitCode));
             // The broker says it for the logger: its last will.
             QTRY_COMPARE_WITH_TIMEOUT(subscriber.Messages().constLast().payload, QByteArray("offline"), 10000);
-            recordsBefore = Contents(output).count('\n') - 1;
+            recordsBefore = FileBytes(output).count('\n') - 1;
         }
         // Started again on the same file: it goes on after the last record.
         Logger again(home.path(), arguments);
-        QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') - 1 >= recordsBefore + 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(FileBytes(output).count('\n') - 1 >= recordsBefore + 2, 20000);
         int exitCode = -1;
         QVERIFY(again.Finish(SIGINT, &exitCode));
         QCOMPARE(exitCode, 0);
@@ -304,7 +301,7 @@ private slots:
         QVERIFY2(again.Log().contains(QStringLiteral("continuing %1: %2 records; not recorded for ")
                                           .arg(output, QString::number(recordsBefore))),
                  qPrintable(again.Log()));
-        const QByteArray text = Contents(output);
+        const QByteArray text = FileBytes(output);
         QVERIFY(text.startsWith("1\r\n"));
         QCOMPARE(text.count("1\r\n1\r\n"), 0);
         QVERIFY(text.endsWith("\r\n"));
@@ -348,8 +345,8 @@ private slots:
             received += subscriber->MessagesOn(topic);
             subscriber.reset();
             // Readings are recorded and wait.
-            const qsizetype lines = Contents(output).count('\n');
-            QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') >= lines + 4, 20000);
+            const qsizetype lines = FileBytes(output).count('\n');
+            QTRY_VERIFY_WITH_TIMEOUT(FileBytes(output).count('\n') >= lines + 4, 20000);
             int exitCode = -1;
             QVERIFY(logger.Finish(signal, &exitCode));
             if (signal == SIGTERM)
@@ -358,7 +355,7 @@ private slots:
         QVERIFY(broker.Start());
         subscriber = std::make_unique<Subscriber>(broker.Port(), QStringList{topic}, QStringLiteral("r-sub"));
         QVERIFY(subscriber->Start());
-        const qsizetype recordsBefore = Contents(output).count('\n') - 1;
+        const qsizetype recordsBefore = FileBytes(output).count('\n') - 1;
         Logger again(home.path(), arguments);
         const auto recordsReceived = [&] { return received.size() + subscriber->MessagesOn(topic).size(); };
         QTRY_VERIFY_WITH_TIMEOUT(recordsReceived() >= recordsBefore + 3, 30000);
@@ -425,7 +422,7 @@ private slots:
         Logger logger(home.path(), {QStringLiteral("--port"), link, QStringLiteral("--output"), output,
                                     QStringLiteral("--settings"), settings, QStringLiteral("--on-alarm"),
                                     QStringLiteral("\"%1\" \"%2\"").arg(script, calls)});
-        QTRY_VERIFY_WITH_TIMEOUT(Contents(calls).contains("alarm_cleared "), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(FileBytes(calls).contains("alarm_cleared "), 60000);
         int exitCode = -1;
         QVERIFY(logger.Finish(SIGTERM, &exitCode));
         QCOMPARE(exitCode, 0);
@@ -433,7 +430,7 @@ private slots:
 
         // Each call is a line of the journal: event, value (or peak), time.
         QStringList alarms;
-        for (const QByteArray& text : Contents(halvik::JournalPath(output)).split('\n')) {
+        for (const QByteArray& text : FileBytes(halvik::JournalPath(output)).split('\n')) {
             const std::optional<halvik::JournalLine> line = halvik::ParseJournalLine(text);
             if (!line || !line->event.startsWith(QStringLiteral("alarm")))
                 continue;
@@ -443,7 +440,7 @@ private slots:
             alarms << QStringLiteral("%1 %2 20 CPS %3")
                           .arg(line->event, QString::number(value), halvik::JournalTimeText(line->timeMs));
         }
-        const QStringList called = QString::fromUtf8(Contents(calls)).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList called = QString::fromUtf8(FileBytes(calls)).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY(called.size() >= 2);
         QCOMPARE(called, alarms.mid(0, called.size()));
     }
@@ -457,7 +454,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("trying again")), 10000);
         Counter counter(link);
         QVERIFY(counter.Started());
-        QTRY_VERIFY_WITH_TIMEOUT(Contents(output).count('\n') >= 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(FileBytes(output).count('\n') >= 3, 20000);
         QVERIFY2(logger.Log().contains(QStringLiteral("port opened")), qPrintable(logger.Log()));
         int exitCode = -1;
         QVERIFY(logger.Finish(SIGTERM, &exitCode));
@@ -510,7 +507,7 @@ private slots:
         const QString written = home.filePath(recording);
         QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("recording to")), 10000);
         QVERIFY2(logger.Log().contains(QStringLiteral("recording to %1 (started").arg(written)), qPrintable(logger.Log()));
-        QCOMPARE(Contents(written), QByteArray("1\r\n"));
+        QCOMPARE(FileBytes(written), QByteArray("1\r\n"));
         int exitCode = -1;
         QVERIFY(logger.Finish(SIGTERM, &exitCode));
         QCOMPARE(exitCode, 0);
@@ -539,8 +536,8 @@ private slots:
                       });
         QTRY_VERIFY_WITH_TIMEOUT(logger.Log().contains(QStringLiteral("recording to")), 10000);
         const QString proc = QStringLiteral("/proc/%1/").arg(logger.Process().processId());
-        QVERIFY2(Contents(proc + QStringLiteral("status")).contains("\nUid:\t65534"), "runs as nobody");
-        const QByteArray environment = Contents(proc + QStringLiteral("environ"));
+        QVERIFY2(FileBytes(proc + QStringLiteral("status")).contains("\nUid:\t65534"), "runs as nobody");
+        const QByteArray environment = FileBytes(proc + QStringLiteral("environ"));
         QVERIFY(environment.contains("XDG_CONFIG_HOME="));
         QVERIFY(!environment.contains("Xy-secret-77"));
         QVERIFY(!environment.contains("HALVIK_MQTT_PASSWORD="));
@@ -649,7 +646,7 @@ private slots:
         int exitCode = -1;
         QVERIFY(logger.Finish(SIGTERM, &exitCode));
         QCOMPARE(exitCode, 0);
-        QVERIFY(Contents(output).startsWith("1\r\n"));
+        QVERIFY(FileBytes(output).startsWith("1\r\n"));
     }
 
     void withoutOutputItNamesItsOwnFile()

@@ -6,6 +6,8 @@
 #include "plotfile/Recording.h"
 #include "plotfile/Timeline.h"
 
+#include "support/FileBytes.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,12 +20,6 @@ namespace {
 
 // 2026-12-13T08:00:00.000Z
 constexpr std::int64_t kT0 = 1797148800000;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes)
 {
@@ -256,10 +252,10 @@ private slots:
         QVERIFY(writer.Continue(kTimeModes[0], 3, found).Succeeded());
         QCOMPARE(found.kept, kept);
         QCOMPARE(found.lastKnownMs.value_or(-1), lastKnown);
-        QCOMPARE(ReadAll(writer.Path()), after);
+        QCOMPARE(testing::FileBytes(writer.Path()), after);
         // Someone else's journal is kept aside, never written over.
         if (!kept && !existing.isEmpty())
-            QCOMPARE(ReadAll(writer.Path() + QStringLiteral(".old")), existing);
+            QCOMPARE(testing::FileBytes(writer.Path() + QStringLiteral(".old")), existing);
     }
 
     void copiesTakeTheJournal()
@@ -274,8 +270,8 @@ private slots:
 
         const QString saved = dir.filePath(QStringLiteral("saved.Rdx"));
         QVERIFY(recording.CopyTo(saved).Succeeded());
-        QCOMPARE(ReadAll(saved), QByteArray("1\r\n37,1.924\r\n"));
-        QCOMPARE(ReadAll(JournalPath(saved)), ReadAll(JournalPath(rdx)));
+        QCOMPARE(testing::FileBytes(saved), QByteArray("1\r\n37,1.924\r\n"));
+        QCOMPARE(testing::FileBytes(JournalPath(saved)), testing::FileBytes(JournalPath(rdx)));
 
         // A recording without a journal takes away the stale one of an
         // earlier save: its times would be given to other records.
@@ -289,7 +285,7 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("Recovered"));
         Recording::Kept kept;
         QVERIFY(recording.KeepCopy(folder, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), 1, kept).Succeeded());
-        QCOMPARE(ReadAll(JournalPath(kept.path)), kSecondHeader);
+        QCOMPARE(testing::FileBytes(JournalPath(kept.path)), kSecondHeader);
         Recording::Kept newer;
         QVERIFY(recording.KeepCopy(folder, QDateTime(QDate(2026, 12, 13), QTime(9, 0)), 1, newer).Succeeded());
         QVERIFY(!QFile::exists(JournalPath(kept.path)));

@@ -2,6 +2,8 @@
 #include "common/FieldValue.h"
 #include "plotfile/PlotFile.h"
 
+#include "support/FileBytes.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QLocale>
@@ -111,12 +113,6 @@ std::string RandomText(std::mt19937& random, std::size_t maxLength)
     return text;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
-}
-
 bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -131,6 +127,23 @@ QList<double> ToList(const std::vector<double>& values)
 QList<double> ToList(const RecordValues& values)
 {
     return QList<double>(values.begin(), values.end());
+}
+
+// How a reading of `text` differs from the model's (the same doubles, not
+// ones within QCOMPARE's tolerance); empty when it does not.
+QString DifferenceFromModel(const PlotData& data, const std::string& text)
+{
+    const ModelPlot model = ModelRead(text);
+    QStringList differences;
+    if (data.recordCount != model.recordCount)
+        differences << QStringLiteral("%1 records, the model %2").arg(data.recordCount).arg(model.recordCount);
+    if (data.header != model.header)
+        differences << QStringLiteral("header %1, the model %2").arg(data.header, 0, 'g', 17).arg(model.header, 0, 'g', 17);
+    if (ToList(data.values) != ToList(model.values))
+        differences << QStringLiteral("other values");
+    if (data.endedEarly != model.endedEarly)
+        differences << QStringLiteral("ended early: %1, the model %2").arg(data.endedEarly).arg(model.endedEarly);
+    return differences.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -391,7 +404,7 @@ void TestPlotFile::headerIsTheModeAndCrLf()
     const QString path = m_dir.filePath(QStringLiteral("Temp.Rdx"));
     QVERIFY(WriteAll(path, "9\r\n1,1\r\n2,2\r\n")); // the earlier content goes
     QVERIFY(WritePlotHeader(path, std::int16_t(mode)).Succeeded());
-    QCOMPARE(ReadAll(path), bytes);
+    QCOMPARE(testing::FileBytes(path), bytes);
     const auto data = ReadPlotFile(path);
     QVERIFY(data);
     QCOMPARE(data->recordCount, qint64(0));
@@ -429,7 +442,7 @@ void TestPlotFile::recordText()
     const QString path = m_dir.filePath(QStringLiteral("record.Rdx"));
     QFile::remove(path);
     QVERIFY(AppendPlotRecord(path, number, number).Succeeded());
-    QCOMPARE(ReadAll(path), text + ',' + text + "\r\n");
+    QCOMPARE(testing::FileBytes(path), text + ',' + text + "\r\n");
 }
 
 void TestPlotFile::recordTextIgnoresTheLocale()
@@ -443,7 +456,7 @@ void TestPlotFile::recordTextIgnoresTheLocale()
     const auto header = WritePlotHeader(path, 2);
     const auto first = AppendPlotRecord(path, 1234567, 1.924);
     const auto second = AppendPlotRecord(path, 15.028, 0.052);
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = testing::FileBytes(path);
     const auto data = ReadPlotFile(path);
 
     QLocale::setDefault(before);
@@ -465,7 +478,7 @@ void TestPlotFile::appendCreatesAMissingFileWithoutHeader()
     QVERIFY(!QFile::exists(path));
     QVERIFY(AppendPlotRecord(path, 5, 0.26).Succeeded());
     QVERIFY(AppendPlotRecord(path, 6, 0.312).Succeeded());
-    QCOMPARE(ReadAll(path), QByteArray("5,.26\r\n6,.312\r\n"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("5,.26\r\n6,.312\r\n"));
 }
 
 void TestPlotFile::failingWriteReportsTheReason_data()
@@ -554,7 +567,7 @@ void TestPlotFile::shortWriteNamesItsCause()
     QVERIFY2(!reason.contains(QStringLiteral("Unknown error")), qPrintable(reason));
     if (room > 0)
         QVERIFY2(reason.contains(QStringLiteral("only %1 of").arg(room)), qPrintable(reason));
-    QCOMPARE(ReadAll(path), after);
+    QCOMPARE(testing::FileBytes(path), after);
 #else
     QSKIP("a file size limit needs a POSIX system");
 #endif
@@ -637,11 +650,8 @@ void TestPlotFile::arbitraryBytesReadAsTheModelSays()
         QVERIFY(WriteAll(path, QByteArray(text.data(), qsizetype(text.size()))));
         const auto data = ReadPlotFile(path);
         QVERIFY(data);
-        const ModelPlot model = ModelRead(text);
-        QCOMPARE(data->recordCount, model.recordCount);
-        COMPARE_EXACTLY(data->header, model.header);
-        QCOMPARE(ToList(data->values), ToList(model.values));
-        QCOMPARE(data->endedEarly, model.endedEarly);
+        const QString difference = DifferenceFromModel(*data, text);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 }
 
@@ -693,12 +703,8 @@ void TestPlotFile::recordsAtEveryPlaceReadAsTheModelSays()
                 QVERIFY(WriteAll(path, text));
                 const auto data = ReadPlotFile(path);
                 QVERIFY(data);
-                const ModelPlot model = ModelRead(text.toStdString());
-                const QByteArray where = text.toPercentEncoding();
-                QVERIFY2(data->recordCount == model.recordCount, where.constData());
-                QVERIFY2(data->header == model.header, where.constData());
-                QVERIFY2(ToList(data->values) == ToList(model.values), where.constData());
-                QVERIFY2(data->endedEarly == model.endedEarly, where.constData());
+                const QString difference = DifferenceFromModel(*data, text.toStdString());
+                QVERIFY2(difference.isEmpty(), qPrintable(difference + QStringLiteral(" in ") + text.toPercentEncoding()));
             }
         }
     }
@@ -750,11 +756,8 @@ void TestPlotFile::plausibleRecordsReadAsTheModelSays()
         QVERIFY(WriteAll(path, QByteArray(text.data(), qsizetype(text.size()))));
         const auto data = ReadPlotFile(path);
         QVERIFY(data);
-        const ModelPlot model = ModelRead(text);
-        QCOMPARE(data->recordCount, model.recordCount);
-        COMPARE_EXACTLY(data->header, model.header);
-        QCOMPARE(ToList(data->values), ToList(model.values));
-        QCOMPARE(data->endedEarly, model.endedEarly);
+        const QString difference = DifferenceFromModel(*data, text);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 }
 

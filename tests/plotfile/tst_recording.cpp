@@ -1,6 +1,8 @@
 #include "plotfile/Recording.h"
 #include "../common/FailingSource.h"
 
+#include "support/FileBytes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,12 +12,6 @@ using namespace halvik;
 namespace {
 
 using halvik::testing::FailingSource;
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void Write(const QString& path, const QByteArray& bytes)
 {
@@ -38,14 +34,14 @@ private slots:
         QVERIFY(recording.Append(120, 104).Succeeded());
         QVERIFY(recording.Append(3, 0.052).Succeeded());
         const QByteArray expected("2\r\n120,104\r\n3,.052\r\n");
-        QCOMPARE(Contents(recording.Path()), expected);
+        QCOMPARE(testing::FileBytes(recording.Path()), expected);
         const QString target = dir.filePath(QStringLiteral("saved.Rdx"));
         Write(target, "an older, longer plot file that the copy replaces whole\r\n");
         QVERIFY(recording.CopyTo(target).Succeeded());
-        QCOMPARE(Contents(target), expected);
+        QCOMPARE(testing::FileBytes(target), expected);
         // Restart leaves the header alone.
         QVERIFY(recording.Restart(1).Succeeded());
-        QCOMPARE(Contents(recording.Path()), QByteArray("1\r\n"));
+        QCOMPARE(testing::FileBytes(recording.Path()), QByteArray("1\r\n"));
     }
 
     void copyThatFailsMidwayLeavesTheTargetAsItWas()
@@ -60,7 +56,7 @@ private slots:
         const Outcome copied = Recording::SafeCopy(source, target);
         QVERIFY(copied.Failed());
         QCOMPARE(copied.Reason(), QStringLiteral("Input/output error"));
-        QCOMPARE(Contents(target), earlier);
+        QCOMPARE(testing::FileBytes(target), earlier);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.Rdx")});
     }
 
@@ -73,7 +69,7 @@ private slots:
         const Outcome copied = recording.CopyTo(target);
         QVERIFY(copied.Failed());
         QVERIFY(!copied.Reason().isEmpty());
-        QCOMPARE(Contents(target), QByteArray("1\r\n5,.26\r\n"));
+        QCOMPARE(testing::FileBytes(target), QByteArray("1\r\n5,.26\r\n"));
     }
 
     void continueGoesOnWithTheSameRecording_data()
@@ -115,10 +111,10 @@ private slots:
         QVERIFY2(continued.Reason().contains(reason), qPrintable(continued.Reason()));
         if (!taken)
             QVERIFY(continued.Reason().contains(QStringLiteral("run.Rdx")));
-        QCOMPARE(Contents(recording.Path()), after);
+        QCOMPARE(testing::FileBytes(recording.Path()), after);
         if (taken) {
             QVERIFY(recording.Append(9, 0.005).Succeeded());
-            QVERIFY(Contents(recording.Path()).endsWith("\r\n9,.005\r\n"));
+            QVERIFY(testing::FileBytes(recording.Path()).endsWith("\r\n9,.005\r\n"));
         }
     }
 };

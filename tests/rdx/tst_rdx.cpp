@@ -9,6 +9,8 @@
 #include "viewer/ViewerData.h"
 #include "viewer/ViewerStatistics.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -26,12 +28,6 @@ using namespace halvik::testing;
 namespace {
 
 using Scale = ViewerData::Scale;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
 
 struct Line {
     std::int64_t record; // 1-based, as the journal counts
@@ -330,7 +326,7 @@ private slots:
         (void)data.SetUpScale(shown);
         const QString exported = PathOf(QStringLiteral("viewer.csv"));
         QVERIFY(ExportCsv(data, ViewerDose::Of(data, QString::fromLatin1(units)), exported).outcome.Succeeded());
-        QCOMPARE(run.out, ReadAll(exported));
+        QCOMPARE(run.out, testing::FileBytes(exported));
         QCOMPARE(run.out.count('\n'), qsizetype(CsvRowCount(data) + 1));
         QCOMPARE(run.out.startsWith("index,start_s,counts,dose_"), true);
         QCOMPARE(run.out.left(run.out.indexOf('\r')).endsWith(",time_utc"), journal);

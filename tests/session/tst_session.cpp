@@ -5,6 +5,9 @@
 #include "SessionSettings.h"
 #include "session/MonitorSession.h"
 
+#include "support/DoseAxisRows.h"
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -27,11 +30,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+constexpr auto& ReadFile = testing::FileBytes;
 
 QByteArray Bytes(std::initializer_list<int> values)
 {
@@ -594,20 +593,7 @@ private slots:
 
     void doseAxis_data()
     {
-        // One period of `count` a tick, then the count axis at countMaximum.
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("units");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<double>("countMaximum");
-        QTest::addColumn<double>("doseMaximum");
-        QTest::newRow("second us, no dose") << 1 << "StandardUS" << 0 << 100.0 << 5.2;
-        QTest::newRow("second si, no dose") << 1 << "SI" << 0 << 100.0 << 0.052;
-        QTest::newRow("second from dose") << 1 << "StandardUS" << 100 << 200.0 << 10.4;
-        QTest::newRow("day, no dose") << 4 << "StandardUS" << 0 << 10.0 << 0.01;
-        // 600 counts in a minute show 533.333 uR/hr. The period total is already
-        // 0 again when the chart reports the point: the shown total (600) is the
-        // base (with 0 the axis would take the linear 866.67).
-        QTest::newRow("minute from dose") << 2 << "StandardUS" << 10 << 1000.0 << 888.89;
+        testing::AddDoseAxisRows();
         // At background the axis stays put from one second to the next: from
         // the dose per count before rounding (1 and 2 counts both show 0.001
         // mSv/hr).

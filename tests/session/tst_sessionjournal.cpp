@@ -9,6 +9,8 @@
 #include "plotfile/Timeline.h"
 #include "session/MonitorSession.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -21,12 +23,6 @@ namespace {
 
 // 2026-12-13T08:00:00.000Z
 constexpr std::int64_t kT0 = 1797148800000;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The journal's lines after its header as "event record seconds" (seconds
 // from T0, with milliseconds when there are any), the header as "# mode".
@@ -200,7 +196,7 @@ private slots:
         Fixture f;
         f.session->Begin();
         f.Run(script);
-        const QByteArray journal = ReadAll(JournalPath(f.Temp()));
+        const QByteArray journal = testing::FileBytes(JournalPath(f.Temp()));
         QVERIFY2(Lines(journal) == lines, qPrintable(Lines(journal).join(QStringLiteral(" | "))));
 
         // What each tick said of its record is what the journal says: the
@@ -256,7 +252,7 @@ private slots:
         QCOMPARE(f.lit, lit);
         QCOMPARE(f.session->AlarmLit(), lit.constLast() && !script.endsWith(u"stop") && !script.endsWith(u"ack"));
         QStringList alarmEvents;
-        for (const QString& line : Lines(ReadAll(JournalPath(f.Temp())))) {
+        for (const QString& line : Lines(testing::FileBytes(JournalPath(f.Temp())))) {
             const QString event = line.section(u' ', 0, 0);
             if (event.startsWith(u"alarm") || event == u"sound_silenced")
                 alarmEvents << event;
@@ -273,11 +269,11 @@ private slots:
         f.Run(QStringLiteral("start t t"));
         const QString saved = QDir(f.platform.ProgramDirectory()).filePath(QStringLiteral("run.Rdx"));
         QVERIFY(f.session->SaveAs(saved).Succeeded());
-        QCOMPARE(ReadAll(JournalPath(saved)), ReadAll(JournalPath(f.Temp())));
+        QCOMPARE(testing::FileBytes(JournalPath(saved)), testing::FileBytes(JournalPath(f.Temp())));
         f.Run(QStringLiteral("t"));
         QVERIFY(f.session->Save().Succeeded());
-        QCOMPARE(Lines(ReadAll(JournalPath(saved))), (QStringList{"# second", "start 1 0"}));
-        QCOMPARE(ReadAll(saved), QByteArray("1\r\n5,.003\r\n5,.003\r\n5,.003\r\n"));
+        QCOMPARE(Lines(testing::FileBytes(JournalPath(saved))), (QStringList{"# second", "start 1 0"}));
+        QCOMPARE(testing::FileBytes(saved), QByteArray("1\r\n5,.003\r\n5,.003\r\n5,.003\r\n"));
     }
 
     void recoveredCopyTakesTheJournal()
@@ -285,7 +281,7 @@ private slots:
         Fixture first;
         first.session->Begin();
         first.Run(QStringLiteral("start t t exit"));
-        const QByteArray journal = ReadAll(JournalPath(first.Temp()));
+        const QByteArray journal = testing::FileBytes(JournalPath(first.Temp()));
         first.session.reset();
 
         // The next start keeps the run it finds with its journal.
@@ -294,8 +290,8 @@ private slots:
         const QDir recovered(QDir(first.platform.ProgramDirectory()).filePath(QStringLiteral("Recovered")));
         const QStringList copies = recovered.entryList({QStringLiteral("Temp-*.Rdx")});
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(ReadAll(JournalPath(recovered.filePath(copies.first()))), journal);
-        QCOMPARE(Lines(ReadAll(JournalPath(first.Temp()))), QStringList{"# second"});
+        QCOMPARE(testing::FileBytes(JournalPath(recovered.filePath(copies.first()))), journal);
+        QCOMPARE(Lines(testing::FileBytes(JournalPath(first.Temp()))), QStringList{"# second"});
     }
 
     // A program that goes on with its file (the logger after a restart or a
@@ -346,12 +342,12 @@ private slots:
         QCOMPARE(session.ContinuedFrom().records, records);
         QCOMPARE(session.ContinuedFrom().lastKnownMs.value_or(kT0 + 1000), lastKnown < 0 ? kT0 + 1000 : kT0 - lastKnown * 1000);
         session.Start();
-        QCOMPARE(Lines(ReadAll(JournalPath(path))), lines);
+        QCOMPARE(Lines(testing::FileBytes(JournalPath(path))), lines);
         if (journal.isEmpty() && records > 0)
-            QVERIFY(ReadAll(JournalPath(path)).contains("\"note\":\"the times of earlier records are unknown\""));
+            QVERIFY(testing::FileBytes(JournalPath(path)).contains("\"note\":\"the times of earlier records are unknown\""));
         // The plot file is never touched by the journal.
         if (!rdx.isEmpty())
-            QCOMPARE(ReadAll(path), rdx);
+            QCOMPARE(testing::FileBytes(path), rdx);
     }
 
     // A journal that cannot be written costs the times, never a record.
@@ -364,7 +360,7 @@ private slots:
         QVERIFY(QDir().mkdir(journal)); // a folder where the journal should be
         f.Run(QStringLiteral("start t t"));
         QVERIFY(f.session->Notice(QStringLiteral("journal")).startsWith(QStringLiteral("Times are not being recorded: ")));
-        QCOMPARE(ReadAll(f.Temp()), QByteArray("1\r\n5,.003\r\n5,.003\r\n"));
+        QCOMPARE(testing::FileBytes(f.Temp()), QByteArray("1\r\n5,.003\r\n5,.003\r\n"));
         QVERIFY(QDir().rmdir(journal));
         f.Run(QStringLiteral("stop"));
         QVERIFY(f.session->Notice(QStringLiteral("journal")).isEmpty());

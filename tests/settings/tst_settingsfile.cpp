@@ -6,6 +6,8 @@
 
 #include "support/FieldSplitRows.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,12 +28,6 @@ QByteArray Fixture(const char* name)
 {
     QFile file(QDir(qEnvironmentVariable("HALVIK_FIXTURES")).filePath(QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing fixture>");
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 bool PutFile(const QString& path, const QByteArray& bytes)
@@ -91,7 +87,7 @@ private slots:
         QCOMPARE(SettingsFileBytes(SettingsRecord::Defaults()), expected);
         const QString path = SettingsFilePath(Dir());
         QVERIFY(WriteSettingsFile(path, SettingsRecord::Defaults()).Succeeded());
-        QCOMPARE(FileBytes(path), expected);
+        QCOMPARE(testing::FileBytes(path), expected);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Halvik.INI"));
     }
 
@@ -201,7 +197,7 @@ private slots:
 
         QVERIFY(written.Failed());
         QVERIFY2(written.Reason().contains(QStringLiteral("File too large")), qPrintable(written.Reason()));
-        QCOMPARE(FileBytes(path), Fixture("Defaults.INI"));
+        QCOMPARE(testing::FileBytes(path), Fixture("Defaults.INI"));
         QCOMPARE(QDir(Dir()).entryList(QDir::Files), QStringList{QStringLiteral("Halvik.INI")});
     }
 
@@ -217,7 +213,7 @@ private slots:
 
     void fields_data()
     {
-        test::AddFieldSplitRows();
+        testing::AddFieldSplitRows();
         QTest::newRow("latin-1") << QByteArray("Z\xfcrich\r\n") << QStringList{QStringLiteral("Zürich")};
         QTest::newRow("no more than fourteen")
             << Fixture("Defaults.INI") + "extra\r\n"

@@ -4,6 +4,8 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -271,7 +273,7 @@ private slots:
         QSignalSpy changed(&store, &SettingsStore::Changed);
 
         QVERIFY(store.Save(record).Succeeded());
-        QCOMPARE(FileBytes(store.Path()), SettingsFileBytes(record));
+        QCOMPARE(testing::FileBytes(store.Path()), SettingsFileBytes(record));
         QCOMPARE(store.Current(), inForce);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).value<Settings>(), inForce);
@@ -312,12 +314,6 @@ private:
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
-    static QByteArray FileBytes(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     std::unique_ptr<QTemporaryDir> m_temporary;
 };
 
