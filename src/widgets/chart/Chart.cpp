@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace halvik {
@@ -38,6 +39,46 @@ SeriesPainter PainterFor(Chart::Type type)
         return &PaintBar3D;
     }
     return &PaintLine2D;
+}
+
+// Whether a value axis's grid lines stand at the same heights, as drawn: on
+// pixel centres in 2-D, antialiased in 3-D, where heights that differ in the
+// last bits of a double (0.3 of one span against 0.3 of another) move no
+// pixel.
+bool SameHeights(const ChartLayout& a, const ChartLayout& b, const ChartScale::Range& rangeA,
+                 const ChartScale::Range& rangeB, const QVector<ChartScale::Tick>& ticksA,
+                 const QVector<ChartScale::Tick>& ticksB)
+{
+    constexpr double kUnseen = 1e-9; // pixels
+    if (ticksA.size() != ticksB.size())
+        return false;
+    for (qsizetype i = 0; i < ticksA.size(); ++i) {
+        const double ya = a.Y(rangeA, ticksA[i].value);
+        const double yb = b.Y(rangeB, ticksB[i].value);
+        if (a.ThreeD() ? std::fabs(ya - yb) > kUnseen : std::floor(ya) != std::floor(yb))
+            return false;
+    }
+    return true;
+}
+
+// Whether two layouts draw the same plate (see PaintPlate): all in the same
+// places, the value axes' labels aside, which may read otherwise.
+bool SamePlate(const ChartLayout& a, const ChartLayout& b)
+{
+    return a.drawable == b.drawable && a.titleRect == b.titleRect && a.plot == b.plot && a.depth == b.depth
+           && a.primaryTitleX == b.primaryTitleX && a.secondaryTitleX == b.secondaryTitleX
+           && a.categoryLabelTop == b.categoryLabelTop && a.categoryTitleTop == b.categoryTitleTop
+           && a.labelFont == b.labelFont && a.rows == b.rows && a.slot == b.slot && a.labelEvery == b.labelEvery
+           && a.gridEvery == b.gridEvery && a.valueLabelEvery == b.valueLabelEvery
+           && a.categoryLabels.size() == b.categoryLabels.size()
+           && SameHeights(a, b, a.primary, b.primary, a.primaryTicks, b.primaryTicks)
+           && SameHeights(a, b, a.secondary, b.secondary, a.secondaryTicks, b.secondaryTicks);
+}
+
+bool SameLabels(const QVector<ChartScale::Tick>& a, const QVector<ChartScale::Tick>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ChartScale::Tick& x, const ChartScale::Tick& y) { return x.text == y.text; });
 }
 
 } // namespace
@@ -91,6 +132,17 @@ QString Chart::Data() const
     return m_data.Data();
 }
 
+void Chart::SetSeries(std::span<const double> values, int firstRow)
+{
+    const ChartData::Write write = m_data.SetNumbers(values, firstRow);
+    if (write == ChartData::Write::OutsideGrid)
+        return;
+    if (write == ChartData::Write::Changed)
+        Changed();
+    // As SetData: the listeners rescale after every write.
+    emit DataChanged();
+}
+
 // --- time: gaps and what the points stand for ------------------------------
 
 void Chart::SetGapMarks(QVector<int> afterRows)
@@ -101,7 +153,7 @@ void Chart::SetGapMarks(QVector<int> afterRows)
 
 std::optional<double> Chart::GapMarkX(int afterRow) const
 {
-    const ChartLayout layout = MakeLayout(size());
+    const ChartLayout& layout = CurrentLayout();
     if (!layout.drawable || !m_data.GapMarkShown(afterRow) || !m_data.GapMarks().contains(afterRow))
         return std::nullopt;
     return layout.Boundary(afterRow);
@@ -115,7 +167,7 @@ void Chart::SetShadedSpans(QVector<ChartData::RowSpan> spans)
 
 std::optional<QRectF> Chart::ShadedArea(const ChartData::RowSpan& span) const
 {
-    const ChartLayout layout = MakeLayout(size());
+    const ChartLayout& layout = CurrentLayout();
     const std::optional<ChartData::RowSpan> onGrid = m_data.ShadedOnGrid(span);
     if (!layout.drawable || !onGrid)
         return std::nullopt;
@@ -132,7 +184,7 @@ void Chart::SetPointDescriptions(QStringList texts)
 
 int Chart::RowAt(QPoint position) const
 {
-    const ChartLayout layout = MakeLayout(size());
+    const ChartLayout& layout = CurrentLayout();
     const QRectF& p = layout.plot;
     if (position.y() < p.top() + layout.depth.y() || position.y() > p.bottom())
         return 0;
@@ -141,7 +193,7 @@ int Chart::RowAt(QPoint position) const
 
 QPoint Chart::PointPosition(int row) const
 {
-    const ChartLayout layout = MakeLayout(size());
+    const ChartLayout& layout = CurrentLayout();
     const std::optional<double> number = m_data.Number(row);
     const double y = number ? std::clamp(layout.Y(layout.primary, *number), layout.plot.top(), layout.plot.bottom())
                             : layout.plot.bottom();
@@ -261,7 +313,7 @@ bool Chart::event(QEvent* event)
     }
     // The tip goes when the mouse leaves the row's slot, so the next row
     // tells its own.
-    const ChartLayout layout = MakeLayout(size());
+    const ChartLayout& layout = CurrentLayout();
     const QRectF slot(QPointF(layout.Boundary(row - 1), layout.plot.top() + layout.depth.y()),
                       QPointF(layout.Boundary(row), layout.plot.bottom()));
     QToolTip::showText(help->globalPos(), text, this, slot.toAlignedRect());
@@ -353,7 +405,7 @@ void Chart::SetValueScale(Axis axis, bool automatic, double minimum, double maxi
     settings.minimum = minimum;
     settings.maximum = maximum;
     settings.divisions = divisions;
-    BackdropChanged();
+    ScaleChanged();
 }
 
 bool Chart::ValueScaleAutomatic(Axis axis) const
@@ -469,6 +521,13 @@ void Chart::Changed()
 void Chart::BackdropChanged()
 {
     m_backdrop.stale = true;
+    m_layout.stale = true;
+    update();
+}
+
+void Chart::ScaleChanged()
+{
+    m_layout.stale = true;
     update();
 }
 
@@ -497,7 +556,7 @@ QSize Chart::minimumSizeHint() const
 
 QRect Chart::PlotArea() const
 {
-    return MakeLayout(size()).plot.toAlignedRect();
+    return CurrentLayout().plot.toAlignedRect();
 }
 
 void Chart::paintEvent(QPaintEvent* /*event*/)
@@ -518,11 +577,11 @@ void Chart::paintEvent(QPaintEvent* /*event*/)
             // pixel and copied from the whole pixel before.
             const QPointF phase(transform.dx() - std::floor(transform.dx()), transform.dy() - std::floor(transform.dy()));
             const ChartLayout& layout = CurrentBackdrop(ratio, phase);
-            painter.drawPixmap(-phase / ratio, m_backdrop.picture);
+            painter.drawImage(-phase / ratio, m_backdrop.picture);
             PaintSeries(painter, layout, m_style, m_data, PainterFor(m_type));
         }
         if (hasFocus() && m_focusedPoint > 0)
-            PaintFocus(painter, MakeLayout(size()));
+            PaintFocus(painter, CurrentLayout());
     }
     emit PaintFinished();
 }
@@ -538,40 +597,108 @@ void Chart::changeEvent(QEvent* event)
 const ChartLayout& Chart::CurrentBackdrop(qreal ratio, QPointF phase)
 {
     const QSize now = size();
-    // The value ranges are compared rather than watched: an automatic axis
-    // moves with the values, and most new values leave it where it was.
-    const ChartScale::Range primary = ValueRange(Axis::Primary);
-    const ChartScale::Range secondary = ValueRange(Axis::Secondary);
+    const ChartLayout& layout = CurrentLayout();
     Backdrop& b = m_backdrop;
-    if (!b.stale && b.size == now && b.ratio == ratio && b.phase == phase && b.primary == primary
-        && b.secondary == secondary)
+    const bool sameDevice = !b.stale && b.size == now && b.ratio == ratio && b.phase == phase;
+    if (sameDevice && b.layoutGeneration == m_layout.generation)
         return b.layout;
+    if (!sameDevice || !SamePlate(b.layout, layout)) {
+        DrawBackdrop(layout, ratio, phase);
+    } else {
+        // The value ranges are compared rather than watched: an automatic
+        // axis moves with the values, and most new values leave it where it
+        // was.
+        const bool primary = !SameLabels(b.layout.primaryTicks, layout.primaryTicks);
+        const bool secondary = !SameLabels(b.layout.secondaryTicks, layout.secondaryTicks);
+        if (primary)
+            DrawValueLabels(layout, true);
+        if (secondary)
+            DrawValueLabels(layout, false);
+        if (primary || secondary)
+            ++m_backdropDraws;
+    }
+    b.layout = layout;
+    b.layoutGeneration = m_layout.generation;
+    return b.layout;
+}
 
-    b.layout = MakeLayout(now);
-    b.picture = QPixmap(int(std::ceil(now.width() * ratio + phase.x())), int(std::ceil(now.height() * ratio + phase.y())));
+void Chart::DrawBackdrop(const ChartLayout& layout, qreal ratio, QPointF phase)
+{
+    const QSize now = size();
+    Backdrop& b = m_backdrop;
+    // Opaque where the backdrop is filled, so the picture is copied rather
+    // than blended; unfilled, the chart shows what is behind it around the
+    // plot.
+    const QSize device(int(std::ceil(now.width() * ratio + phase.x())), int(std::ceil(now.height() * ratio + phase.y())));
+    b.plate = QImage(device, m_style.backdropFill ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    b.plate.setDevicePixelRatio(ratio);
+    b.plate.fill(m_style.backdropFill ? m_style.backdropColor : QColor(Qt::transparent));
+    {
+        QPainter painter(&b.plate);
+        painter.translate(phase / ratio);
+        PaintPlate(painter, now, layout, m_style);
+    }
+    b.picture = b.plate.copy();
     b.picture.setDevicePixelRatio(ratio);
-    // Unfilled, the chart shows what is behind it around the plot.
-    b.picture.fill(m_style.backdropFill ? m_style.backdropColor : QColor(Qt::transparent));
     {
         QPainter painter(&b.picture);
         painter.translate(phase / ratio);
-        PaintBackdrop(painter, now, b.layout, m_style);
+        PaintValueLabels(painter, layout, m_style, ValueAxis::Primary);
+        PaintValueLabels(painter, layout, m_style, ValueAxis::Secondary);
     }
     b.stale = false;
     b.size = now;
     b.ratio = ratio;
     b.phase = phase;
-    b.primary = primary;
-    b.secondary = secondary;
     ++m_backdropDraws;
-    return b.layout;
+    ++m_plateDraws;
+}
+
+void Chart::DrawValueLabels(const ChartLayout& layout, bool primary)
+{
+    Backdrop& b = m_backdrop;
+    const ValueAxis axis = primary ? ValueAxis::Primary : ValueAxis::Secondary;
+    // The plate again where the labels were, in device pixels...
+    const QRectF area = ValueLabelArea(layout, b.size, axis);
+    const QRect device = QRectF(area.topLeft() * b.ratio + b.phase, area.size() * b.ratio).toAlignedRect()
+                         & b.picture.rect();
+    if (!device.isEmpty()) {
+        const std::size_t bytes = std::size_t(device.width()) * 4;
+        for (int y = device.top(); y <= device.bottom(); ++y)
+            std::memcpy(b.picture.scanLine(y) + std::size_t(device.left()) * 4,
+                        b.plate.constScanLine(y) + std::size_t(device.left()) * 4, bytes);
+    }
+    // ... and the new labels over it, as DrawBackdrop draws them.
+    QPainter painter(&b.picture);
+    painter.translate(b.phase / b.ratio);
+    PaintValueLabels(painter, layout, m_style, axis);
 }
 
 ChartLayout Chart::MakeLayout(QSize size) const
 {
+    if (size == this->size())
+        return CurrentLayout();
     const bool threeD = m_type == Type::Line3D || m_type == Type::Bar3D;
     return ChartLayout::Compute(size, m_style, font(), threeD, RowCount(), ValueRange(Axis::Primary),
                                 ValueRange(Axis::Secondary));
+}
+
+const ChartLayout& Chart::CurrentLayout() const
+{
+    LayoutCache& c = m_layout;
+    const QSize now = size();
+    const ChartScale::Range primary = ValueRange(Axis::Primary);
+    const ChartScale::Range secondary = ValueRange(Axis::Secondary);
+    if (c.stale || c.size != now || c.primary != primary || c.secondary != secondary) {
+        const bool threeD = m_type == Type::Line3D || m_type == Type::Bar3D;
+        c.layout = ChartLayout::Compute(now, m_style, font(), threeD, RowCount(), primary, secondary);
+        ++c.generation;
+        c.stale = false;
+        c.size = now;
+        c.primary = primary;
+        c.secondary = secondary;
+    }
+    return c.layout;
 }
 
 void Chart::PaintFocus(QPainter& painter, const ChartLayout& layout) const

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 class QPainter;
 
@@ -30,7 +31,10 @@ namespace halvik {
 // point costs little. The picture is drawn afresh when anything on it
 // changes: the size, the pixel ratio, the type, a title, a font, a colour
 // other than the series', the backdrop fill, the rows, or the range of a
-// value axis (an automatic one moves with the values).
+// value axis (an automatic one moves with the values). When a value axis
+// only takes new numbers at the same heights, as the dose axis does when the
+// count axis moves between maxima whose labels are as wide, just that axis's
+// labels are drawn again, over a kept picture of the rest (the plate).
 class Chart : public QWidget {
     Q_OBJECT
 
@@ -50,6 +54,11 @@ public:
     [[nodiscard]] int Row() const { return m_data.Row(); }
     void SetData(const QString& text);
     [[nodiscard]] QString Data() const;
+    // Rows firstRow, firstRow + 1, ... take `values` at once, as numbers (NaN
+    // is an empty point; see ChartData::SetNumbers): what a window that holds
+    // numbers writes, with one DataChanged for the whole write (none when no
+    // value lands on the grid). The current row stays where it was.
+    void SetSeries(std::span<const double> values, int firstRow = 1);
 
     // Marks between rows where the series breaks in time (see
     // ChartData::SetGapMarks): thin dashed lines, in every chart type.
@@ -130,8 +139,10 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
-    // How many times the backdrop picture has been drawn.
+    // How many times the backdrop picture has been drawn, whole or (a value
+    // axis's labels) in part; and how many of those drew its plate.
     [[nodiscard]] int BackdropDraws() const { return m_backdropDraws; }
+    [[nodiscard]] int PlateDraws() const { return m_plateDraws; }
 
 signals:
     // After any value change, once the automatic axis has taken its new scale.
@@ -159,8 +170,15 @@ private:
     void Changed();
     // Something on the backdrop changed: it is drawn again too.
     void BackdropChanged();
+    // A value scale was set: the layout is made again, and the backdrop
+    // drawn again as far as it differs.
+    void ScaleChanged();
 
     [[nodiscard]] ChartLayout MakeLayout(QSize size) const;
+    // The layout at the widget's size, made again only when something it
+    // depends on changed (the ranges are compared: an automatic axis moves
+    // with the values).
+    [[nodiscard]] const ChartLayout& CurrentLayout() const;
     void Draw(QPainter& painter, QSize size) const;
     // The frame around the focused point's row: on the screen only, never in
     // a picture or on paper.
@@ -180,18 +198,33 @@ private:
     ChartData m_data;
     ChartStyle m_style;
 
+    struct LayoutCache {
+        bool stale = true;
+        QSize size;
+        ChartScale::Range primary;
+        ChartScale::Range secondary;
+        ChartLayout layout;
+        int generation = 0; // counts the layouts made
+    };
+    mutable LayoutCache m_layout;
+
     struct Backdrop {
         bool stale = true;
         QSize size;
         qreal ratio = 0.0;
         QPointF phase;
-        ChartScale::Range primary;
-        ChartScale::Range secondary;
         ChartLayout layout;
-        QPixmap picture;
+        int layoutGeneration = -1; // of the layout drawn
+        QImage plate;   // all of the backdrop but the value axes' labels
+        QImage picture; // the plate with the labels
     };
+    // Draws the whole backdrop for `layout`.
+    void DrawBackdrop(const ChartLayout& layout, qreal ratio, QPointF phase);
+    // Draws a value axis's labels again over the plate.
+    void DrawValueLabels(const ChartLayout& layout, bool primary);
     Backdrop m_backdrop;
     int m_backdropDraws = 0;
+    int m_plateDraws = 0;
     int m_focusedPoint = 0;
     // The description the chart had before a point's text took its place.
     std::optional<QString> m_restingDescription;

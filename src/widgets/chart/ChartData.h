@@ -7,13 +7,15 @@
 #include <QVector>
 
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace halvik {
 
-// The chart's rows: one series of text values over rows numbered from 1,
-// "" being an empty point. Each value is read as a number once, when it is
-// set, and the extremes of those numbers give the automatic axis its range.
+// The chart's rows: one series of values over rows numbered from 1. A row is
+// written either as a text ("" being an empty point), read as a number once
+// when it is set, or as a number, whose text is made only when it is asked
+// for. The extremes of the numbers give the automatic axis its range.
 class ChartData {
 public:
     static constexpr int kDefaultRows = 60;
@@ -37,6 +39,13 @@ public:
     // The value operations act on the current row.
     Write SetData(const QString& text);
     [[nodiscard]] QString Data() const { return Text(m_row); }
+
+    // Rows firstRow, firstRow + 1, ... take `values` in one write; NaN is an
+    // empty point. Values that fall outside the grid are left out, and the
+    // rows not named keep theirs. What a row then reads as text is the plain
+    // decimal of its number ("37", "0.5"). OutsideGrid when no value lands on
+    // the grid; Changed when any row's value (or text) is not what it was.
+    Write SetNumbers(std::span<const double> values, int firstRow = 1);
 
     // Any row by number; "" and no number outside the grid.
     [[nodiscard]] QString Text(int row) const;
@@ -82,7 +91,7 @@ public:
 
 private:
     struct Entry {
-        QString text;
+        std::optional<QString> text; // none for a row written as a number
         std::optional<double> number;
     };
 

@@ -125,6 +125,24 @@ void PaintGrid(QPainter& painter, const ChartLayout& layout, const ChartStyle& s
 // baseline, and their labels with the backdrop, clear of the series.
 enum class AxisPart { Lines, Labels };
 
+// Where a value axis's line stands and how far its tick marks reach out.
+struct ValueAxisPlace {
+    double lineX = 0.0;
+    double outerX = 0.0;
+    double lift = 0.0; // the dose axis stands on the back wall in 3-D
+};
+
+ValueAxisPlace PlaceOf(const ChartLayout& layout, bool left)
+{
+    using L = ChartLayout;
+    const QRectF& p = layout.plot;
+    ValueAxisPlace place;
+    place.lift = left ? 0.0 : layout.depth.y();
+    place.lineX = left ? Crisp(p.left()) - 0.5 : Crisp(p.right() + layout.depth.x());
+    place.outerX = left ? place.lineX - L::kTick : place.lineX + L::kTick;
+    return place;
+}
+
 // A value axis: the count axis on the front left edge, the dose axis on the
 // right edge of the back wall (the front one in 2-D), labels outside.
 enum class Side { Left, Right };
@@ -137,9 +155,7 @@ void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartSty
     const ChartScale::Range& range = left ? layout.primary : layout.secondary;
     const QVector<Tick>& ticks = left ? layout.primaryTicks : layout.secondaryTicks;
     const QRectF& p = layout.plot;
-    const double lift = left ? 0.0 : layout.depth.y();
-    const double lineX = left ? Crisp(p.left()) - 0.5 : Crisp(p.right() + layout.depth.x());
-    const double outerX = left ? lineX - L::kTick : lineX + L::kTick;
+    const auto [lineX, outerX, lift] = PlaceOf(layout, left);
 
     if (part == AxisPart::Lines) {
         QVarLengthArray<QLineF, 32> lines;
@@ -191,8 +207,11 @@ void PaintAxes(QPainter& painter, const ChartLayout& layout, const ChartStyle& s
     painter.save();
     painter.setFont(layout.labelFont);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    PaintValueAxis(painter, layout, style, Side::Left, part);
-    PaintValueAxis(painter, layout, style, Side::Right, part);
+    // The value axes' labels are a layer of their own (PaintValueLabels).
+    if (part == AxisPart::Lines) {
+        PaintValueAxis(painter, layout, style, Side::Left, part);
+        PaintValueAxis(painter, layout, style, Side::Right, part);
+    }
     PaintCategoryAxis(painter, layout, style, part);
     painter.restore();
 }
@@ -300,7 +319,7 @@ void PaintShading(QPainter& painter, const ChartLayout& layout, const ChartData&
 
 } // namespace
 
-void PaintBackdrop(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style)
+void PaintPlate(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -313,6 +332,38 @@ void PaintBackdrop(QPainter& painter, QSize size, const ChartLayout& layout, con
         PaintAxes(painter, layout, style, AxisPart::Labels);
     }
     PaintTitles(painter, layout, style);
+}
+
+void PaintValueLabels(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, ValueAxis axis)
+{
+    if (!layout.drawable)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(layout.labelFont);
+    PaintValueAxis(painter, layout, style, axis == ValueAxis::Primary ? Side::Left : Side::Right, AxisPart::Labels);
+    painter.restore();
+}
+
+QRectF ValueLabelArea(const ChartLayout& layout, QSize size, ValueAxis axis)
+{
+    // A pixel to spare for the labels' antialiased edges.
+    constexpr double kSpare = 2.0;
+    const bool left = axis == ValueAxis::Primary;
+    const ValueAxisPlace place = PlaceOf(layout, left);
+    const double labelEdge = left ? place.outerX - ChartLayout::kLabelGap : place.outerX + ChartLayout::kLabelGap;
+    if (left)
+        return QRectF(0.0, 0.0, std::max(labelEdge + kSpare, 0.0), size.height());
+    const double from = std::min(labelEdge - kSpare, double(size.width()));
+    return QRectF(from, 0.0, size.width() - from, size.height());
+}
+
+void PaintBackdrop(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style)
+{
+    PaintPlate(painter, size, layout, style);
+    PaintValueLabels(painter, layout, style, ValueAxis::Primary);
+    PaintValueLabels(painter, layout, style, ValueAxis::Secondary);
 }
 
 void PaintSeries(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, const ChartData& data,

@@ -2,6 +2,8 @@
 #include "widgets/chart/ChartLayout.h"
 #include "widgets/chart/ChartStyle.h"
 
+#include "support/ChartRows.h"
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QHelpEvent>
@@ -22,22 +24,8 @@ namespace {
 const QColor kSeries(200, 30, 30);
 const QColor kBackdrop(250, 200, 40);
 
-constexpr std::array kTypes{Chart::Type::Line2D, Chart::Type::Bar2D, Chart::Type::Line3D, Chart::Type::Bar3D};
-
-const char* TypeName(Chart::Type type)
-{
-    switch (type) {
-    case Chart::Type::Line2D:
-        return "line";
-    case Chart::Type::Bar2D:
-        return "bar";
-    case Chart::Type::Line3D:
-        return "3d line";
-    case Chart::Type::Bar3D:
-        return "3d bar";
-    }
-    return "?";
-}
+constexpr const auto& kTypes = halvik::testing::kChartTypes;
+constexpr auto& TypeName = halvik::testing::ChartTypeName;
 
 // The size the main window gives its chart, with colours no other part of
 // the drawing uses, so a pixel of them can only come from the series or
@@ -124,6 +112,8 @@ private slots:
     void keyboardWalksThePoints();
 
     void dataChangedAfterRescale();
+    void seriesInOneWrite_data();
+    void seriesInOneWrite();
     void paintFinishedAfterPaint();
     void setterRepaintsOnlyOnChange_data();
     void setterRepaintsOnlyOnChange();
@@ -789,6 +779,73 @@ void tst_Chart::dataChangedAfterRescale()
     SetRows(chart, {"12.5"}, 2);
     SetRows(chart, {""}, 1);
     QCOMPARE(seen, (QVector<double>{1000.0, 1000.0, 20.0}));
+}
+
+void tst_Chart::seriesInOneWrite_data()
+{
+    // The rows already on the chart, then a series written from a row: in
+    // one write, and row by row as texts.
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QVector<double>>("series");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<QStringList>("texts");
+    const double empty = std::nan("");
+    QVector<double> window;
+    QStringList windowTexts;
+    for (const QString& text : RealisticCounts()) {
+        window << text.toDouble();
+        windowTexts << text;
+    }
+    for (const auto type : kTypes) {
+        QTest::addRow("%s: a full window", TypeName(type))
+            << int(type) << QStringList{} << window << 1 << windowTexts;
+        // Rows 2-59 were written before; the new point lands in row 60.
+        QTest::addRow("%s: one new point", TypeName(type))
+            << int(type) << windowTexts.mid(0, 59) << QVector<double>{44} << 60 << QStringList{"44"};
+        QTest::addRow("%s: empty points and fractions", TypeName(type))
+            << int(type) << windowTexts << QVector<double>{empty, 0.5, -3, empty, 1e6} << 3
+            << QStringList{"", "0.5", "-3", "", "1000000"};
+        QTest::addRow("%s: past the last row", TypeName(type))
+            << int(type) << windowTexts << QVector<double>{7, 8, 9} << 59 << QStringList{"7", "8"};
+    }
+}
+
+void tst_Chart::seriesInOneWrite()
+{
+    // A window that holds numbers gives the chart a series in one call. The
+    // chart must then hold the rows, show the picture and move its axis as
+    // if each number had been written as its text, and tell it once.
+    QFETCH(int, type);
+    QFETCH(QStringList, before);
+    QFETCH(QVector<double>, series);
+    QFETCH(int, firstRow);
+    QFETCH(QStringList, texts);
+    auto byRows = MakeChart(Chart::Type(type));
+    auto inOne = MakeChart(Chart::Type(type));
+    for (Chart* chart : {byRows.get(), inOne.get()}) {
+        SetRows(*chart, before);
+        chart->SetRow(5);
+    }
+    SetRows(*byRows, texts, firstRow);
+
+    QSignalSpy changed(inOne.get(), &Chart::DataChanged);
+    QVector<double> seenMaximum;
+    connect(inOne.get(), &Chart::DataChanged, inOne.get(),
+            [&] { seenMaximum.append(inOne->ValueMaximum(Chart::Axis::Primary)); });
+    inOne->SetSeries(series, firstRow);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(seenMaximum, QVector<double>{byRows->ValueMaximum(Chart::Axis::Primary)});
+    // The current row is the caller's, untouched.
+    QCOMPARE(inOne->Row(), 5);
+
+    for (int row = 1; row <= 60; ++row) {
+        byRows->SetRow(row);
+        inOne->SetRow(row);
+        QCOMPARE(inOne->Data(), byRows->Data());
+    }
+    QCOMPARE(inOne->ValueMinimum(Chart::Axis::Primary), byRows->ValueMinimum(Chart::Axis::Primary));
+    QCOMPARE(inOne->Picture(), byRows->Picture());
 }
 
 void tst_Chart::paintFinishedAfterPaint()

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 using halvik::ChartData;
 namespace ChartScale = halvik::ChartScale;
@@ -62,6 +64,9 @@ private slots:
     void rowsAndTheCurrentRow();
     void numberOfAText_data();
     void numberOfAText();
+    void textOfANumber_data();
+    void textOfANumber();
+    void numbersInOneWrite();
     void automaticRange_data();
     void automaticRange();
     void automaticRangeFollowsEveryWrite();
@@ -367,6 +372,76 @@ void tst_ChartData::rowsAndTheCurrentRow()
     QVERIFY(data.SetRowCount(-4));
     QCOMPARE(data.RowCount(), 0);
     QVERIFY(!data.LargestPositive());
+}
+
+void tst_ChartData::textOfANumber_data()
+{
+    // A row written as a number reads as the text a window would have
+    // written for it, and that text reads back as the same number.
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("count") << 37.0 << "37";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("negative count") << -12.0 << "-12";
+    QTest::newRow("large count") << 123456789012.0 << "123456789012";
+    QTest::newRow("fraction") << 0.052 << "0.052";
+    QTest::newRow("a third") << 1.0 / 3 << "0.3333333333333333";
+    QTest::newRow("tiny") << 1.5e-20 << "1.5e-20";
+    QTest::newRow("beyond whole-number text") << 1e300 << "1e+300";
+    QTest::newRow("infinity is the largest double") << std::numeric_limits<double>::infinity()
+                                                    << "1.7976931348623157e+308";
+}
+
+void tst_ChartData::textOfANumber()
+{
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    ChartData data;
+    const double values[] = {number};
+    QCOMPARE(data.SetNumbers(values, 7), ChartData::Write::Changed);
+    QCOMPARE(data.Text(7), text);
+    ChartData byText;
+    byText.SetRow(7);
+    (void)byText.SetData(text);
+    QVERIFY(data.Number(7) == byText.Number(7));
+    // Writing that text over the number changes nothing.
+    data.SetRow(7);
+    QCOMPARE(data.SetData(text), ChartData::Write::Unchanged);
+}
+
+void tst_ChartData::numbersInOneWrite()
+{
+    ChartData data;
+    const double nan = std::nan("");
+    SetRows(data, {"5", "abc", "7"}, 1);
+    // NaN empties a row; the rows not named keep theirs.
+    const double first[] = {nan, 2.5, 90};
+    QCOMPARE(data.SetNumbers(first, 2), ChartData::Write::Changed);
+    const QStringList expected{"5", "", "2.5", "90"};
+    for (int row = 1; row <= 4; ++row)
+        QCOMPARE(data.Text(row), expected[row - 1]);
+    QVERIFY(!data.Number(2));
+    QCOMPARE(data.LargestPositive().value_or(0.0), 90.0);
+    // The same numbers again change nothing; a row that held a text does.
+    QCOMPARE(data.SetNumbers(first, 2), ChartData::Write::Unchanged);
+    const double five[] = {5};
+    QCOMPARE(data.SetNumbers(five, 1), ChartData::Write::Changed);
+    QCOMPARE(data.SetNumbers(five, 1), ChartData::Write::Unchanged);
+    // The largest value overwritten: the extremes follow the whole write.
+    const double lower[] = {-4, 3};
+    QCOMPARE(data.SetNumbers(lower, 4), ChartData::Write::Changed);
+    QCOMPARE(data.LargestPositive().value_or(0.0), 5.0);
+    QCOMPARE(data.SmallestNegative().value_or(0.0), -4.0);
+    // Values off the grid are left out; a write with none on it is no write.
+    const double two[] = {1, 2};
+    QCOMPARE(data.SetNumbers(two, 60), ChartData::Write::Changed);
+    QCOMPARE(data.Text(60), QStringLiteral("1"));
+    QCOMPARE(data.SetNumbers(two, 61), ChartData::Write::OutsideGrid);
+    QCOMPARE(data.SetNumbers(two, -1), ChartData::Write::OutsideGrid);
+    QCOMPARE(data.SetNumbers({}, 1), ChartData::Write::OutsideGrid);
+    QCOMPARE(data.SetNumbers(two, 0), ChartData::Write::Changed);
+    QCOMPARE(data.Text(1), QStringLiteral("2"));
 }
 
 void tst_ChartData::numberOfAText_data()

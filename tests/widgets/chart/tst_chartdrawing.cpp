@@ -1,6 +1,10 @@
 #include "widgets/chart/Chart.h"
 
+#include "support/ChartRows.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -15,22 +19,8 @@ using halvik::Chart;
 
 namespace {
 
-constexpr std::array kTypes{Chart::Type::Line2D, Chart::Type::Bar2D, Chart::Type::Line3D, Chart::Type::Bar3D};
-
-const char* TypeName(Chart::Type type)
-{
-    switch (type) {
-    case Chart::Type::Line2D:
-        return "line";
-    case Chart::Type::Bar2D:
-        return "bar";
-    case Chart::Type::Line3D:
-        return "3dline";
-    case Chart::Type::Bar3D:
-        return "3dbar";
-    }
-    return "?";
-}
+constexpr const auto& kTypes = halvik::testing::kChartTypes;
+constexpr auto& TypeName = halvik::testing::ChartTypeName;
 
 // The rows of the pictures the chart is held to.
 enum class Rows {
@@ -200,7 +190,9 @@ const std::array kChanges{
            [](Chart& c) {
                c.SetValueScale(Chart::Axis::Secondary, false, 0, c.ValueMaximum(Chart::Axis::Secondary));
            }},
-    Change{"fixed count scale", true, [](Chart& c) { c.SetValueScale(Chart::Axis::Primary, false, 0, 50); }},
+    Change{"fixed count scale", true, [](Chart& c) { c.SetValueScale(Chart::Axis::Primary, false, 0, 60); }},
+    Change{"fixed count scale of the automatic range", false,
+           [](Chart& c) { c.SetValueScale(Chart::Axis::Primary, false, 0, 50); }},
     Change{"count scale divisions", true, [](Chart& c) { c.SetValueScale(Chart::Axis::Primary, true, 0, 1, 5); }},
     Change{"row count", true, [](Chart& c) { c.SetRowCount(30); }},
     Change{"resize", true, [](Chart& c) { c.resize(600, 330); }},
@@ -225,6 +217,8 @@ private slots:
 
     void backdropDrawnWhenItChanges_data();
     void backdropDrawnWhenItChanges();
+    void valueLabelsDrawnOverThePlate_data();
+    void valueLabelsDrawnOverThePlate();
     void backdropFollowsThePixelRatio();
     void scaledRenderIsDrawnSharp();
     void fractionalPlacesAsDrawn_data();
@@ -324,6 +318,57 @@ void tst_ChartDrawing::backdropDrawnWhenItChanges()
     QCOMPARE(chart->BackdropDraws(), redraws ? 2 : 1);
     // Every paint is reported, whether it drew the backdrop or not.
     QCOMPARE(painted.count(), 3);
+}
+
+void tst_ChartDrawing::valueLabelsDrawnOverThePlate_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<double>("maximum");
+    for (const auto type : kTypes)
+        for (const qreal ratio : {1.0, 2.0}) {
+            // Counts up to 60 rather than 50, doses up to 0.342 rather than
+            // 0.285: labels as wide as before, at the same heights.
+            QTest::addRow("%s-%gx count axis", TypeName(type), ratio)
+                << int(type) << ratio << int(Chart::Axis::Primary) << 60.0;
+            QTest::addRow("%s-%gx dose axis", TypeName(type), ratio)
+                << int(type) << ratio << int(Chart::Axis::Secondary) << 0.342;
+        }
+}
+
+void tst_ChartDrawing::valueLabelsDrawnOverThePlate()
+{
+    // A value axis that takes new numbers at the same heights has only its
+    // labels drawn again, over the kept rest of the backdrop. The screen
+    // must show what a chart given that scale from the start shows.
+    QFETCH(int, type);
+    QFETCH(qreal, ratio);
+    QFETCH(int, axis);
+    QFETCH(double, maximum);
+    const QFontMetricsF labels(QApplication::font());
+    for (const char digit : QByteArray("123456789"))
+        if (labels.horizontalAdvance(QLatin1Char(digit)) != labels.horizontalAdvance(QLatin1Char('0')))
+            QSKIP("the label font's digits differ in width, so the new labels move the plot");
+    const auto rescale = [&](Chart& chart) { chart.SetValueScale(Chart::Axis(axis), false, 0, maximum); };
+    auto chart = MakeChart(Chart::Type(type), Rows::Counts);
+    const bool wasAutomatic = chart->ValueScaleAutomatic(Chart::Axis(axis));
+    const double wasMaximum = chart->ValueMaximum(Chart::Axis(axis));
+    Screen(*chart, ratio);
+    rescale(*chart);
+    const QImage screen = Screen(*chart, ratio);
+    QCOMPARE(chart->BackdropDraws(), 2);
+    QCOMPARE(chart->PlateDraws(), 1);
+
+    auto fresh = MakeChart(Chart::Type(type), Rows::Counts);
+    rescale(*fresh);
+    QCOMPARE(Compare(screen, Screen(*fresh, ratio)).largest, 0);
+
+    // Back to the first scale: the labels again, not the plate.
+    chart->SetValueScale(Chart::Axis(axis), wasAutomatic, 0, wasAutomatic ? 1.0 : wasMaximum);
+    const QImage back = Screen(*chart, ratio);
+    QCOMPARE(chart->PlateDraws(), 1);
+    QCOMPARE(Compare(back, Screen(*MakeChart(Chart::Type(type), Rows::Counts), ratio)).largest, 0);
 }
 
 void tst_ChartDrawing::backdropFollowsThePixelRatio()
