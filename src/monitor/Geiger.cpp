@@ -28,6 +28,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <span>
 #include <utility>
 
 namespace halvik {
@@ -500,6 +503,9 @@ void Geiger::Timer2_Timer()
 
 void Geiger::ShowLed(int image)
 {
+    if (image == m_shownLed)
+        return;
+    m_shownLed = image;
     const LedColor color = image == LedGreen ? LedColor::Green : image == LedBlue ? LedColor::Blue : LedColor::Off;
     pctLED->setPixmap(LedPixmap(color, 28));
     pctLED->setAccessibleDescription(image == LedGreen  ? QStringLiteral("green: a point was written")
@@ -565,11 +571,9 @@ void Geiger::ShowTick(const MonitorSession::TickResult& result)
     if (!result.point)
         return;
 
-    txtmRh->setText(result.doseText);
-    ShowPoint(result.point->slot);
-    txtTotalPoints->setText(IntegerText(result.totalPoints));
-    for (int row = 1; row <= result.point->scrolledRows; ++row)
-        ShowPoint(row);
+    ShowText(txtmRh, result.doseText);
+    ShowPoints(*result.point);
+    ShowText(txtTotalPoints, IntegerText(result.totalPoints));
     // The new point may have come under the lit alarm.
     PlaceAlarm();
     // Green for a second: a point was written.
@@ -590,13 +594,12 @@ void Geiger::ShowChanges(int changes)
         ShowLinkNotice();
     }
     if (changes & MonitorSession::Cleared) {
-        for (int row = 1; row <= Sampler::kSlots; ++row) {
-            MSChart->SetRow(row);
-            MSChart->SetData(QString());
-        }
-        txtTotalPoints->setText(IntegerText(m_session.Sampling().TotalPoints()));
+        std::array<double, Sampler::kSlots> empty;
+        empty.fill(std::numeric_limits<double>::quiet_NaN());
+        MSChart->SetSeries(empty);
+        ShowText(txtTotalPoints, IntegerText(m_session.Sampling().TotalPoints()));
         ShowCounters();
-        txtmRh->setText(m_session.ShownDoseText());
+        ShowText(txtmRh, m_session.ShownDoseText());
         MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 1, 10);
     }
     if (changes & MonitorSession::ModeChanged) {
@@ -616,15 +619,30 @@ void Geiger::ShowChanges(int changes)
 void Geiger::ShowCounters()
 {
     const Sampler& sampling = m_session.Sampling();
-    txtCPS->setText(IntegerText(sampling.CurrentReading()));
-    txtAcumCount->setText(IntegerText(sampling.ShownTotal()));
-    txtTimeUpdate->setText(IntegerText(sampling.ShownTicksLeft()));
+    ShowText(txtCPS, IntegerText(sampling.CurrentReading()));
+    ShowText(txtAcumCount, IntegerText(sampling.ShownTotal()));
+    ShowText(txtTimeUpdate, IntegerText(sampling.ShownTicksLeft()));
 }
 
-void Geiger::ShowPoint(int row)
+void Geiger::ShowText(QLineEdit* box, const QString& text)
 {
-    MSChart->SetRow(row);
-    MSChart->SetData(IntegerText(m_session.Sampling().Point(row)));
+    // The same text again would still put the cursor back and drop what the
+    // user selected in the box.
+    if (box->text() != text)
+        box->setText(text);
+}
+
+void Geiger::ShowPoints(const Sampler::CompletedPoint& point)
+{
+    // The rows the point changed, in one write: its slot, and once the
+    // window is full every row before it, which scrolled.
+    const Sampler& sampling = m_session.Sampling();
+    const int first = point.scrolledRows > 0 ? 1 : point.slot;
+    const int last = std::max(point.slot, point.scrolledRows);
+    std::array<double, Sampler::kSlots> values{};
+    for (int row = first; row <= last; ++row)
+        values[std::size_t(row - first)] = double(sampling.Point(row));
+    MSChart->SetSeries(std::span<const double>(values.data(), std::size_t(last - first + 1)), first);
 }
 
 void Geiger::ShowAlarm()

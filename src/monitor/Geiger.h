@@ -118,12 +118,16 @@ private:
     void ShowStatus();
     void ShowAlarm();
     void ShowCounters();
-    void ShowPoint(int row);
+    // The chart rows a completed point changed.
+    void ShowPoints(const Sampler::CompletedPoint& point);
+    // A text box's text, set only when it differs.
+    static void ShowText(QLineEdit* box, const QString& text);
     void ShowModeOption();
     void ShowSettings();
     void UpdateDoseScale();
     void SetDoseScale(DoseScaleEvent event);
     void ShowLed(int image);
+    int m_shownLed = -1; // the status lamp's image on show
     void SetCaption();
 
     Platform& m_platform;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -23,11 +24,10 @@ QColor LedBaseColor(LedColor color)
     return {95, 100, 105};
 }
 
-QPixmap LedPixmap(LedColor color, int diameter)
+namespace {
+
+QPixmap DrawLed(LedColor color, int diameter, qreal ratio)
 {
-    // Drawn for the sharpest screen, so the lamp is not an enlarged blur at
-    // 200 %; it still measures `diameter` device-independent pixels.
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const int device = int(std::lround(diameter * ratio));
     QPixmap pixmap(device, device);
     pixmap.setDevicePixelRatio(ratio);
@@ -60,6 +60,23 @@ QPixmap LedPixmap(LedColor color, int diameter)
                        glass.width() * 0.4, glass.height() * 0.28);
     painter.setBrush(QColor(255, 255, 255, color == LedColor::Off ? 60 : 140));
     painter.drawEllipse(shine);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap LedPixmap(LedColor color, int diameter)
+{
+    // Drawn for the sharpest screen, so the lamp is not an enlarged blur at
+    // 200 %; it still measures `diameter` device-independent pixels.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    // A lamp that blinks every second is drawn once per colour and size.
+    const QString key = QStringLiteral("halvik-led-%1-%2-%3").arg(int(color)).arg(diameter).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = DrawLed(color, diameter, ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
     return pixmap;
 }
 

@@ -10,11 +10,14 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+#include <memory>
 
 namespace halvik {
 
@@ -151,19 +154,35 @@ QRect LineEditTextRect(const QLineEdit* box)
 void FitFontToText(QLineEdit* box)
 {
     const QFont own = box->font();
-    const auto fit = [box, own](const QString& text) {
+    // The font each text took at the room the box had: a live box shows the
+    // same few texts again and again, and measuring a text costs far more
+    // than looking it up.
+    struct Fitted {
+        int room = -1;
+        QHash<QString, QFont> fonts;
+    };
+    auto fitted = std::make_shared<Fitted>();
+    const auto fit = [box, own, fitted](const QString& text) {
         const int room = LineEditTextRect(box).width();
-        QFont font = own;
-        // Half-point steps down to a size that still reads; below that, whole
-        // pixels until the text fits.
-        for (qreal size = own.pointSizeF(); size > 6 && QFontMetrics(font).horizontalAdvance(text) > room;
-             size -= 0.5)
-            font.setPointSizeF(size - 0.5);
-        for (int pixels = QFontMetrics(font).height(); pixels > 4 && QFontMetrics(font).horizontalAdvance(text) > room;
-             --pixels)
-            font.setPixelSize(pixels - 1);
-        if (font != box->font())
-            box->setFont(font);
+        if (room != fitted->room || fitted->fonts.size() > 256) {
+            fitted->room = room;
+            fitted->fonts.clear();
+        }
+        auto found = fitted->fonts.constFind(text);
+        if (found == fitted->fonts.cend()) {
+            QFont font = own;
+            // Half-point steps down to a size that still reads; below that,
+            // whole pixels until the text fits.
+            for (qreal size = own.pointSizeF(); size > 6 && QFontMetrics(font).horizontalAdvance(text) > room;
+                 size -= 0.5)
+                font.setPointSizeF(size - 0.5);
+            for (int pixels = QFontMetrics(font).height();
+                 pixels > 4 && QFontMetrics(font).horizontalAdvance(text) > room; --pixels)
+                font.setPixelSize(pixels - 1);
+            found = fitted->fonts.insert(text, font);
+        }
+        if (*found != box->font())
+            box->setFont(*found);
     };
     QObject::connect(box, &QLineEdit::textChanged, box, fit);
     fit(box->text());
