@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace halvik {
@@ -149,6 +151,91 @@ std::optional<double> WholePixelRatio(const QPainter& painter)
     return ratio;
 }
 
+// The point markers of the 2-D line, antialiased once into a small picture
+// for each place a marker's centre takes within a device pixel, and copied
+// at whole device pixels: a circle rasterised at a place moved by whole
+// pixels covers its pixels alike, and a one-colour shape blended once from a
+// premultiplied picture gives what blending it directly gives. The values
+// of a live chart come from a small set, so the places repeat from tick to
+// tick. Only on a device whose pixels are whole device pixels.
+class MarkerPictures {
+public:
+    static MarkerPictures& For(double radius, const QColor& color, double ratio)
+    {
+        static MarkerPictures pictures;
+        if (pictures.m_radius != radius || pictures.m_color != color || pictures.m_ratio != ratio) {
+            pictures.m_radius = radius;
+            pictures.m_color = color;
+            pictures.m_ratio = ratio;
+            pictures.m_pictures.clear();
+        }
+        return pictures;
+    }
+
+    // The marker centred at `point`, through `painter`'s device transform.
+    void Paint(QPainter& painter, QPointF point)
+    {
+        const QTransform t = painter.deviceTransform();
+        const QPointF centre = t.map(point);
+        const QPointF whole(std::floor(centre.x()), std::floor(centre.y()));
+        const Place place{centre.x() - whole.x(), centre.y() - whole.y()};
+        auto found = m_pictures.find(place);
+        if (found == m_pictures.end()) {
+            if (m_pictures.size() >= kMostPictures)
+                m_pictures.clear();
+            found = m_pictures.emplace(place, Draw(t, point, whole)).first;
+        }
+        // The picture's corner lands on whole device pixels.
+        const QPointF corner = whole - QPointF(Reach(), Reach());
+        painter.drawImage(QPointF((corner.x() - t.dx()) / m_ratio, (corner.y() - t.dy()) / m_ratio), found->second);
+    }
+
+private:
+    static constexpr std::size_t kMostPictures = 4096;
+
+    struct Place {
+        double x = 0.0;
+        double y = 0.0;
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+    struct PlaceHash {
+        std::size_t operator()(const Place& p) const
+        {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, &p.x, sizeof x);
+            std::memcpy(&y, &p.y, sizeof y);
+            return std::hash<std::uint64_t>()(x * 0x9E3779B97F4A7C15ULL ^ y);
+        }
+    };
+
+    // Device pixels from the centre's pixel to the picture's edge.
+    [[nodiscard]] double Reach() const { return std::ceil(m_radius * m_ratio) + 2.0; }
+
+    // Drawn as PaintLine2D draws a marker, through the same transform moved
+    // by the whole device pixels between the picture's corner and the chart's.
+    QImage Draw(const QTransform& t, QPointF point, QPointF whole) const
+    {
+        const int side = int(2 * Reach() + 1);
+        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setTransform(t * QTransform::fromTranslate(Reach() - whole.x(), Reach() - whole.y()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(point, m_radius, m_radius);
+        painter.end();
+        picture.setDevicePixelRatio(m_ratio);
+        return picture;
+    }
+
+    double m_radius = 0.0;
+    QColor m_color;
+    double m_ratio = 0.0;
+    std::unordered_map<Place, QImage, PlaceHash> m_pictures;
+};
+
 } // namespace
 
 void PaintLine2D(QPainter& painter, const ChartLayout& layout, const ChartData& data, const QColor& color)
@@ -190,6 +277,12 @@ void PaintLine2D(QPainter& painter, const ChartLayout& layout, const ChartData& 
     }
 
     const double radius = std::clamp(layout.slot * 0.3, 2.5, 4.0);
+    if (const std::optional<double> ratio = WholePixelRatio(painter)) {
+        MarkerPictures& markers = MarkerPictures::For(radius, color, *ratio);
+        for (const auto& point : points)
+            markers.Paint(painter, point);
+        return;
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     for (const auto& point : points)

@@ -226,6 +226,8 @@ private slots:
 
     void barsCopiedAsDrawn_data();
     void barsCopiedAsDrawn();
+    void markersCopiedAsDrawn_data();
+    void markersCopiedAsDrawn();
 };
 
 void tst_ChartDrawing::looksAsKept_data()
@@ -491,6 +493,40 @@ void tst_ChartDrawing::barsCopiedAsDrawn()
     const Difference difference = Compare(a.copy(compared), b.copy(compared));
     // Copies blend a premultiplied picture: a step of rounding at the edges.
     QVERIFY2(difference.largest <= 2, qPrintable(QString::number(difference.largest)));
+}
+
+// --- the 2-D line's markers ----------------------------------------------
+
+void tst_ChartDrawing::markersCopiedAsDrawn_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qreal>("ratio");
+    for (const auto rows : {Rows::Counts, Rows::Gaps, Rows::BeyondScale})
+        for (const qreal ratio : {1.0, 2.0})
+            QTest::addRow("%s at %gx", RowsName(rows), ratio) << int(rows) << ratio;
+}
+
+void tst_ChartDrawing::markersCopiedAsDrawn()
+{
+    // On whole device pixels the markers are copied from pictures of them;
+    // a hair off whole pixels they are drawn. The same chart either way, on
+    // every pixel, and again once the pictures are all made.
+    QFETCH(int, rows);
+    QFETCH(qreal, ratio);
+    auto chart = MakeChart(Chart::Type::Line2D, Rows(rows));
+    const auto render = [&](double offset) {
+        QImage image(chart->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(offset, offset);
+        chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage drawn = render(1e-12);
+    QCOMPARE(Compare(render(0.0), drawn).largest, 0);
+    QCOMPARE(Compare(render(0.0), drawn).largest, 0);
 }
 
 QTEST_MAIN(tst_ChartDrawing)
