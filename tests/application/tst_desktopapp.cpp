@@ -16,6 +16,8 @@
 #include "widgets/HoverButton.h"
 #include "widgets/chart/Chart.h"
 
+#include "support/FileBytes.h"
+
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,11 +38,7 @@ using namespace halvik::testing;
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+constexpr auto& ReadBytes = testing::FileBytes;
 
 void ProcessDeletes()
 {

@@ -3,6 +3,8 @@
 
 #include "application/SingleInstance.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,12 +33,6 @@
 using namespace halvik;
 
 namespace {
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Sets an environment variable for one test and puts it back after.
 class Variable {
@@ -371,7 +367,7 @@ private slots:
         QVERIFY(first.waitForStarted());
         const QString temp = dir.filePath(QStringLiteral("Temp.Rdx"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(temp), 15000);
-        const QByteArray before = ReadBytes(temp);
+        const QByteArray before = testing::FileBytes(temp);
         const QDateTime modified = QFileInfo(temp).lastModified();
 
         const QString recording = dir.filePath(QStringLiteral("run.Rdx"));
@@ -385,7 +381,7 @@ private slots:
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(ReadBytes(temp), before);
+        QCOMPARE(testing::FileBytes(temp), before);
         QCOMPARE(QFileInfo(temp).lastModified(), modified);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Recovered"))));
         QCOMPARE(first.state(), QProcess::Running);

@@ -4,6 +4,7 @@
 #include "../session/SessionSettings.h"
 #include "widgets/chart/Chart.h"
 #include "platform/fakes/FakePlatform.h"
+#include "support/FileBytes.h"
 #include "monitor/Geiger.h"
 #include "widgets/PlotFileDialog.h"
 
@@ -73,8 +74,7 @@ struct GeigerFixture {
     }
     QByteArray TempFile() const
     {
-        QFile file(window->TempFileName());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return FileBytes(window->TempFileName());
     }
 
     FakePlatform platform;

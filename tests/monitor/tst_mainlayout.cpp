@@ -5,6 +5,8 @@
 
 #include "widgets/WindowPlace.h"
 
+#include "support/KeyboardWalks.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -296,12 +298,7 @@ private slots:
                                     w.cmd3DLineChart, w.cmdBarChart,  w.cmd3DBarChart, w.txtCPS,
                                     w.txtAcumCount, w.txtTimeUpdate,  w.txtTotalPoints, w.cmdPrintChart,
                                     w.cmdSettings,  w.cmdAbout,       w.cmdEnd,        w.cmdStart};
-        for (qsizetype i = 1; i < order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget()->objectName(), order[i]->objectName());
-        }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), w.cmdEnd);
+        WalkTabOrder(order);
     }
 
     // Alt and a letter press each button; the captions are as they were.
@@ -337,16 +334,8 @@ private slots:
         QVERIFY(pressed);
         QCOMPARE(pressed->Caption(), caption);
         QCOMPARE(pressed->text(), caption);
-        QSignalSpy presses(pressed, &HoverButton::Pressed);
         // From a box that takes typing, too.
-        f.w().txtCPS->setFocus();
-        QTest::keyClick(&f.w(), Qt::Key(key), Qt::AltModifier);
-        QTRY_COMPARE(presses.count(), 1);
-        // No other button took the key.
-        for (HoverButton* other : f.w().findChildren<HoverButton*>()) {
-            if (other != pressed)
-                QVERIFY2(other->shortcut() != pressed->shortcut(), qPrintable(other->objectName()));
-        }
+        PressWithAltLetter(f.w(), f.w().txtCPS, pressed, key);
     }
 
     // Start becomes Stop and keeps its key.

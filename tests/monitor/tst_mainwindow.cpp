@@ -4,6 +4,10 @@
 #include "settings/SettingsRecord.h"
 #include "widgets/WindowKit.h"
 
+#include "support/ChartRows.h"
+#include "support/DoseAxisRows.h"
+#include "support/FileBytes.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -21,11 +25,7 @@ const QString kSwitchQuestion = QStringLiteral("Switching modes will clear all t
 const QString kClearQuestion = QStringLiteral("This will delete all the values. Are you sure to proceed?");
 const QString kSaveError = QStringLiteral("An error occured while saving the file.");
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+constexpr auto& ReadFile = testing::FileBytes;
 
 } // namespace
 
@@ -204,20 +204,8 @@ private slots:
 
     void rescaleDoseAxis_data()
     {
-        // One period of `count` a tick, then the count axis held at countMaximum.
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("units");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<double>("countMaximum");
-        QTest::addColumn<double>("doseMaximum");
-        QTest::newRow("second us, no dose") << 1 << "StandardUS" << 0 << 100.0 << 5.2;
-        QTest::newRow("second si, no dose") << 1 << "SI" << 0 << 100.0 << 0.052;
-        QTest::newRow("second from dose") << 1 << "StandardUS" << 100 << 200.0 << 10.4;
-        QTest::newRow("day, no dose") << 4 << "StandardUS" << 0 << 10.0 << 0.01;
-        // 600 counts in a minute show 533.333 uR/hr. The period total is already 0
-        // again when the chart reports the point: the shown total (600) is the base
-        // (with 0 the axis would take the linear 866.67).
-        QTest::newRow("minute from dose") << 2 << "StandardUS" << 10 << 1000.0 << 888.89;
+        // The count axis is held at countMaximum.
+        AddDoseAxisRows();
     }
     void rescaleDoseAxis()
     {
@@ -585,15 +573,7 @@ private slots:
 
     void chartTypes_data()
     {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("titleSize");
-
-        QTest::newRow("3D bar to line") << "cmd3DBarChart" << "cmdLineChart" << int(Chart::Type::Line2D) << 12;
-        QTest::newRow("line to 3D line") << "cmdLineChart" << "cmd3DLineChart" << int(Chart::Type::Line3D) << 16;
-        QTest::newRow("3D line to bar") << "cmd3DLineChart" << "cmdBarChart" << int(Chart::Type::Bar2D) << 12;
-        QTest::newRow("bar to 3D bar") << "cmdBarChart" << "cmd3DBarChart" << int(Chart::Type::Bar3D) << 16;
+        AddChartTypeSwitchRows();
     }
     void chartTypes()
     {

@@ -8,6 +8,8 @@
 #include "plotfile/Journal.h"
 #include "viewer/CsvExport.h"
 
+#include "support/FileBytes.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QLocale>
@@ -24,11 +26,7 @@ namespace {
 
 using Scale = ViewerData::Scale;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
+constexpr auto& ReadAll = testing::FileBytes;
 
 std::int64_t Ms(const char* time)
 {

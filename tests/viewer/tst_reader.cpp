@@ -12,6 +12,8 @@
 #include "widgets/PlotFileDialog.h"
 #include "widgets/WindowKit.h"
 
+#include "support/ChartRows.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDropEvent>
@@ -463,15 +465,7 @@ private slots:
 
     void chartTypes_data()
     {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("titleSize");
-
-        QTest::newRow("3D bar to line") << "cmd3DBarChart" << "cmdLineChart" << int(Chart::Type::Line2D) << 12;
-        QTest::newRow("line to 3D line") << "cmdLineChart" << "cmd3DLineChart" << int(Chart::Type::Line3D) << 16;
-        QTest::newRow("3D line to bar") << "cmd3DLineChart" << "cmdBarChart" << int(Chart::Type::Bar2D) << 12;
-        QTest::newRow("bar to 3D bar") << "cmdBarChart" << "cmd3DBarChart" << int(Chart::Type::Bar3D) << 16;
+        AddChartTypeSwitchRows();
     }
 
     void chartTypes()

@@ -13,6 +13,9 @@
 #include "widgets/PlotFileDialog.h"
 #include "widgets/WindowKit.h"
 
+#include "support/FileBytes.h"
+#include "support/KeyboardWalks.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -69,11 +72,7 @@ void ShowActive(QWidget& window)
     QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+constexpr auto& ReadAll = testing::FileBytes;
 
 // The menu that popped up, if one is showing.
 QMenu* ShownMenu(const ChartMenu& chartMenu)
@@ -494,12 +493,7 @@ private slots:
                                     w.txtTotalPoints,    w.cmdLoad,                w.cmdPrintChart,      w.cmdExit,
                                     w.opt1X,             w.cmdLineChart,           w.cmd3DLineChart,     w.cmdBarChart,
                                     w.cmd3DBarChart,     w.txtPageStatistics};
-        for (qsizetype i = 1; i < order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget()->objectName(), order[i]->objectName());
-        }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), w.cmd3DBarChart);
+        WalkTabOrder(order);
     }
 
     void altLetterPressesEachButton_data()
@@ -528,14 +522,7 @@ private slots:
         QCOMPARE(pressed->text(), caption);
         // The button's work is not wanted here, only that the key reaches it.
         pressed->disconnect(SIGNAL(Pressed()));
-        QSignalSpy presses(pressed, &HoverButton::Pressed);
-        w.txtRecordingStatistics->setFocus();
-        QTest::keyClick(&w, Qt::Key(key), Qt::AltModifier);
-        QTRY_COMPARE(presses.count(), 1);
-        for (HoverButton* other : w.findChildren<HoverButton*>()) {
-            if (other != pressed)
-                QVERIFY2(other->shortcut() != pressed->shortcut(), qPrintable(other->objectName()));
-        }
+        PressWithAltLetter(w, w.txtRecordingStatistics, pressed, key);
     }
 
     // Each scale option is named by its label, which is read once.
