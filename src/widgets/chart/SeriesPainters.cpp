@@ -90,7 +90,7 @@ void PaintLitFaces(QPainter& painter, const QRectF& face, QPointF d, const LitCo
 class LitFacePicture {
 public:
     LitFacePicture(double width, QPointF d, const LitColors& colors, double ratio)
-        : m_width(width), m_rise(std::floor(d.y())), m_ratio(ratio)
+        : m_width(width), m_d(d), m_colors(colors), m_rise(std::floor(d.y())), m_ratio(ratio)
     {
         // A bar of exactly one middle row, with room for the top face above
         // it and the antialiasing all round.
@@ -108,8 +108,38 @@ public:
     [[nodiscard]] double Width() const { return m_width; }
     // The shortest bar that has a head and a foot; its middle is empty.
     [[nodiscard]] double ShortestBar() const { return 2 * kEdge - m_rise; }
+    // Whether the picture is the one for these faces.
+    [[nodiscard]] bool Draws(double width, QPointF d, const LitColors& colors, double ratio) const
+    {
+        return m_width == width && m_d == d && m_colors.side == colors.side && m_colors.top == colors.top
+               && m_ratio == ratio;
+    }
 
-    void Paint(QPainter& painter, const QRectF& face) const
+    // A bar of `face`: its head, middle and foot put together once for its
+    // height (they lie on rows of their own, so the whole is each of them
+    // copied) and copied in one go; the chart's bars take a few heights.
+    void Paint(QPainter& painter, const QRectF& face)
+    {
+        const auto height = std::int64_t(face.height());
+        auto found = m_bars.find(height);
+        if (found == m_bars.end()) {
+            if (m_bars.size() >= kMostBars)
+                m_bars.clear();
+            const QSize size(m_picture.width(), int(std::lround((face.height() - m_rise + 2 * kMargin) * m_ratio)));
+            QImage bar(size, QImage::Format_ARGB32_Premultiplied);
+            bar.setDevicePixelRatio(m_ratio);
+            bar.fill(Qt::transparent);
+            QPainter barPainter(&bar);
+            barPainter.setRenderHints(painter.renderHints());
+            PaintPieces(barPainter, face.translated(m_face.left() - face.left(), m_face.top() - face.top()));
+            barPainter.end();
+            found = m_bars.emplace(height, std::move(bar)).first;
+        }
+        painter.drawImage(QPointF(face.left() - m_face.left(), face.top() - m_face.top()), found->second);
+    }
+
+private:
+    void PaintPieces(QPainter& painter, const QRectF& face) const
     {
         // Rows of the picture, and where they go for `face`.
         const double headRows = m_face.top() + kEdge;
@@ -128,14 +158,17 @@ public:
                           QRectF(0, footStart * m_ratio, m_picture.width(), footRows * m_ratio));
     }
 
-private:
     static constexpr double kMargin = 2.0; // around the faces, for their antialiasing
     static constexpr double kEdge = 2.0;   // rows beside a slanted edge that it reaches
+    static constexpr std::size_t kMostBars = 512;
     double m_width;
+    QPointF m_d;
+    LitColors m_colors;
     double m_rise; // how far the top face rises, in whole pixels (negative)
     double m_ratio;
     QRectF m_face; // the front face the picture was drawn for
     QImage m_picture;
+    std::unordered_map<std::int64_t, QImage> m_bars; // by height
 };
 
 // The device's pixels per pixel when every pixel falls on whole device
@@ -387,9 +420,14 @@ void PaintBar3D(QPainter& painter, const ChartLayout& layout, const ChartData& d
     // Under the box's outline the clip's own antialiasing meets the faces',
     // which a copied picture would not repeat: the faces are drawn there.
     const std::optional<double> ratio = outline ? std::nullopt : WholePixelRatio(painter);
-    std::vector<LitFacePicture> pictures; // one per bar width
+    // One per bar width, kept from paint to paint with the bars made of them.
+    static std::vector<LitFacePicture> pictures;
+    if (ratio && std::any_of(pictures.begin(), pictures.end(), [&](const LitFacePicture& p) {
+            return !p.Draws(p.Width(), d, lit, *ratio);
+        }))
+        pictures.clear();
     for (const QRectF& face : faces) {
-        const LitFacePicture* picture = nullptr;
+        LitFacePicture* picture = nullptr;
         if (ratio) {
             auto found = std::find_if(pictures.begin(), pictures.end(),
                                       [&face](const LitFacePicture& p) { return p.Width() == face.width(); });
