@@ -50,7 +50,7 @@ class tst_FieldSplitter : public QObject {
     Q_OBJECT
 
 private slots:
-    void splitsFields_data() { test::AddFieldSplitRows(); }
+    void splitsFields_data() { testing::AddFieldSplitRows(); }
     void splitsFields()
     {
         QFETCH(QByteArray, bytes);
@@ -61,7 +61,7 @@ private slots:
     // The plot file's reader takes well-formed fields its own fast ways; with
     // blocks of one byte every field straddles them and takes SplitField.
     // Either way it finds the same fields, with the values of their texts.
-    void plotReaderFindsTheSameFields_data() { test::AddFieldSplitRows(); }
+    void plotReaderFindsTheSameFields_data() { testing::AddFieldSplitRows(); }
     void plotReaderFindsTheSameFields()
     {
         QFETCH(QByteArray, bytes);

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
-namespace halvik::test {
+namespace halvik::testing {
 
 // Adds the columns "bytes" (QByteArray) and "expected" (QStringList, Latin-1)
 // and the rows; a test may add rows of its own after them.
@@ -40,4 +40,4 @@ inline void AddFieldSplitRows()
     QTest::newRow("CR at the end") << QByteArray("a\r") << QStringList{"a"};
 }
 
-} // namespace halvik::test
+} // namespace halvik::testing
