@@ -225,7 +225,7 @@ private:
         if (whole)
             AppendInteger(out, std::int64_t(value));
         else
-            AppendText(out, CountsText(value));
+            out += SignificantText(value, 15, SignificantRounding::AtDecimals); // as the chart's rows
         out += ',';
         if (whole && value >= 0 && value < 65536)
             out += SmallDoseText(std::size_t(value));
@@ -237,15 +237,6 @@ private:
                 m_time.Append(out, *start);
         }
         out += "\r\n";
-    }
-
-    // As the chart's rows have it: 15 significant digits, no exponent.
-    static QString CountsText(double value)
-    {
-        if (!std::isfinite(value))
-            return NumberText(value, 0);
-        const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-        return NumberText(value, std::clamp(14 - magnitude, 0, 400));
     }
 
     [[nodiscard]] QString DoseText(double value) const

@@ -1,5 +1,6 @@
 #include "WebHistory.h"
 
+#include "common/NumberText.h"
 #include "viewer/ViewerData.h"
 
 #include <algorithm>
@@ -35,8 +36,8 @@ std::optional<std::int64_t> SecondsToMs(QByteArrayView text)
 
 std::string CountsText(double value)
 {
-    // Three decimals, as the viewer's CSV gives a mean.
-    const double rounded = std::round(value * 1000.0) / 1000.0;
+    // Three decimals, a half to the even digit, as the viewer gives a mean.
+    const double rounded = RoundHalfEven(value, 3);
     std::array<char, 32> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded);
     return error == std::errc() ? std::string(buffer.data(), end) : std::string("0");

@@ -242,6 +242,19 @@ private slots:
         QCOMPARE(selection.scale, scale);
     }
 
+    // A mean is given to three decimals as the viewer gives it: a half goes
+    // to the even digit (0.0625 is exact in binary, so it is a true half).
+    void historyMeansRoundAsTheViewers()
+    {
+        WebHistory::Selection selection;
+        selection.points = {{kT0, 0.0625}, {kT0 + 16000, 0.1875}, {kT0 + 32000, std::nullopt}};
+        const QJsonArray points = QJsonDocument::fromJson(HistoryJson(selection, 1)).object()[u"points"].toArray();
+        QCOMPARE(points.size(), 3);
+        QCOMPARE(points[0].toArray()[1].toDouble(), 0.062);
+        QCOMPARE(points[1].toArray()[1].toDouble(), 0.188);
+        QVERIFY(points[2].toArray()[1].isNull());
+    }
+
     void aLongRecordingFitsInTenThousandPoints_data()
     {
         QTest::addColumn<qint64>("records");
