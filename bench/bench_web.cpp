@@ -7,7 +7,9 @@
 //                                     and drops it over loopback
 //   bench_web logger [SECONDS]        two halvik-logger processes on simulated
 //                                     counters, one serving a client that polls
-//                                     as the page does, one without --http:
+//                                     as the page does (over one connection
+//                                     kept open, as a browser keeps it), one
+//                                     without --http:
 //                                     their CPU time and resident memory
 //
 // The year recording is written once into DIRECTORY (default /tmp) and kept.
@@ -225,18 +227,41 @@ double RssMb(qint64 pid)
     return -1;
 }
 
-QByteArray Fetch(quint16 port, const QByteArray& target)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(2000))
-        return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    QByteArray received;
-    while (socket.waitForReadyRead(2000))
-        received += socket.readAll();
-    return received;
-}
+// A client as a browser is: one connection kept open from request to
+// request, opened again only when the server closed it.
+class KeepAliveClient {
+public:
+    explicit KeepAliveClient(quint16 port) : m_port(port) {}
+
+    QByteArray Fetch(const QByteArray& target)
+    {
+        if (m_socket.state() != QAbstractSocket::ConnectedState) {
+            m_socket.abort();
+            m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+            if (!m_socket.waitForConnected(2000))
+                return {};
+        }
+        m_socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray received;
+        qsizetype bodyAt = -1;
+        qint64 length = -1;
+        while (bodyAt < 0 || received.size() - bodyAt < length) {
+            if (!m_socket.waitForReadyRead(2000))
+                break;
+            received += m_socket.readAll();
+            if (bodyAt < 0 && (bodyAt = received.indexOf("\r\n\r\n")) >= 0) {
+                bodyAt += 4;
+                const qsizetype at = received.indexOf("Content-Length: ");
+                length = at < 0 ? 0 : received.mid(at + 16, received.indexOf('\r', at) - at - 16).toLongLong();
+            }
+        }
+        return received;
+    }
+
+private:
+    quint16 m_port;
+    QTcpSocket m_socket;
+};
 
 int Loggers(int seconds)
 {
@@ -269,24 +294,25 @@ int Loggers(int seconds)
     QElapsedTimer clock;
     clock.start();
     std::int64_t requests = 0;
+    KeepAliveClient page(port);
     QByteArray lastRecord;
     qint64 nextHistory = 0;
     for (int iteration = 0; clock.elapsed() < qint64(seconds) * 1000; ++iteration) {
         const qint64 tick = clock.elapsed();
         // As the page: live every second, the last 60 periods when a record
         // came, the hour's history every ten seconds.
-        const QByteArray live = Fetch(port, "/api/live");
+        const QByteArray live = page.Fetch("/api/live");
         ++requests;
         const qsizetype at = live.indexOf("\"record\": ");
         const QByteArray record = at < 0 ? QByteArray() : live.mid(at + 10, live.indexOf(',', at) - at - 10);
         const qint64 nowS = QDateTime::currentSecsSinceEpoch();
         if (record != lastRecord) {
-            (void)Fetch(port, "/api/history?scale=1&from=" + QByteArray::number(nowS - 60));
+            (void)page.Fetch("/api/history?scale=1&from=" + QByteArray::number(nowS - 60));
             ++requests;
             lastRecord = record;
         }
         if (tick >= nextHistory) {
-            (void)Fetch(port, "/api/history?from=" + QByteArray::number(nowS - 3600) + "&to=" + QByteArray::number(nowS));
+            (void)page.Fetch("/api/history?from=" + QByteArray::number(nowS - 3600) + "&to=" + QByteArray::number(nowS));
             ++requests;
             nextHistory = tick + 10000;
         }
