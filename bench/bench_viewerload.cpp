@@ -3,9 +3,10 @@
 //
 //   bench_viewerload --viewer FILE          one viewer opening: from making
 //       the window on FILE as the working recording to the first page
-//       painted, after a warm-up opening on a small recording beside FILE
-//       (the code, the fonts, the first paint); prints its time, the growth
-//       of the peak resident memory and the records loaded
+//       painted once its load is shown, after a warm-up opening on a small
+//       recording beside FILE (the code, the fonts, the first paint); prints
+//       its time, the growth of the peak resident memory and the records
+//       loaded
 //   bench_viewerload --check FILE           the records, minute and hour
 //       series the viewer holds against the same series built from every
 //       value as a double (the reference reader's), added one after the
@@ -69,22 +70,32 @@ private:
     QImage m_clipboard;
 };
 
-// Opens the viewer on `path` as the main window would, and waits for the
-// chart's first paint.
+// Opens the viewer on `path` as the main window would (shown, then asked
+// for the load), and waits for the chart's first paint after the load is
+// shown.
 double OpenViewer(halvik::Platform& platform, halvik::ViewerData& data, halvik::PlotFileDialog& dialog,
                   const QString& path, QPointer<halvik::Reader>& viewer)
 {
     QEventLoop loop;
+    bool loaded = false;
     std::optional<double> painted;
     const auto start = Clock::now();
-    viewer = new halvik::Reader(platform, data, dialog, path);
+    viewer = new halvik::Reader(platform, data, dialog);
+    // The page shown is painted next (a recording that changed nothing on
+    // the chart is painted all the same).
+    QObject::connect(viewer, &halvik::Reader::Loaded, &loop, [&] {
+        loaded = true;
+        viewer->Chart->update();
+    });
     QObject::connect(viewer->Chart, &halvik::Chart::PaintFinished, &loop, [&] {
-        if (!painted) {
+        if (loaded && !painted) {
             painted = SecondsSince(start);
             loop.quit();
         }
     });
     viewer->show();
+    data.SetDataFile(path);
+    viewer->Load_Data();
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
     loop.exec();
     return painted.value_or(-1);

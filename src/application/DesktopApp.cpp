@@ -11,7 +11,6 @@
 #include "widgets/WindowKit.h"
 
 #include <QDir>
-#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -83,51 +82,53 @@ void DesktopApp::StartPublishing()
     m_publishing->Start();
 }
 
-Reader* DesktopApp::MakeViewer(const QString& dataFile)
+Reader* DesktopApp::MakeViewer()
 {
-    // A new viewer's first load goes on with the event loop running, and a
-    // request for the viewer may come meanwhile: it finds it on its way.
-    const QScopedValueRollback making(m_makingViewer, true);
-    return new Reader(m_platform, m_viewerData, m_fileDialog, dataFile, m_main.get());
+    return new Reader(m_platform, m_viewerData, m_fileDialog, m_main.get());
 }
 
 Reader* DesktopApp::OpenViewer()
 {
-    if (!m_main || m_makingViewer)
+    if (!m_main)
         return nullptr;
-    return ShowOrRaise(m_viewer, [this] { return MakeViewer(m_main->TempFileName()); });
+    bool made = false;
+    Reader* viewer = ShowOrRaise(m_viewer, [&] {
+        made = true;
+        return MakeViewer();
+    });
+    // Shown before it loads: a long load shows its progress in it.
+    if (made) {
+        m_viewerData.SetDataFile(m_main->TempFileName());
+        viewer->Load_Data();
+    }
+    return viewer;
 }
 
 Reader* DesktopApp::OpenPlotFile(const QString& path)
 {
     if (!m_main)
         return nullptr;
-    if (m_makingViewer) {
-        // The viewer on its way reads this file once its first load ends.
-        m_viewerData.SetDataFile(path);
-        return nullptr;
-    }
-    // A new viewer loads the file as it opens; the working recording is
-    // never read on the way.
+    // A new viewer loads only this file: the working recording is never read
+    // on the way. A load still running in the viewer gives way to it.
     const QString previous = m_viewerData.DataFile();
-    bool made = false;
-    Reader* viewer = ShowOrRaise(m_viewer, [&] {
-        made = true;
-        return MakeViewer(path);
-    });
-    if (!made) {
-        m_viewerData.SetDataFile(path);
-        viewer->Load_Data();
-    }
+    Reader* viewer = ShowOrRaise(m_viewer, [this] { return MakeViewer(); });
+    m_viewerData.SetDataFile(path);
+    const quint64 load = viewer->Load_Data();
     // A file that could not be read leaves the viewer on what it held, and
     // its notice says so. The viewer tells a read file only by naming it in
     // its title, and has no words of its own for a file it cannot read; the
     // line goes under its load's source, so its next load clears it.
-    const QString shown = QDir::toNativeSeparators(path);
-    if (viewer && !viewer->windowTitle().endsWith(QStringLiteral("(") + shown + QLatin1Char(')'))) {
-        m_viewerData.SetDataFile(previous);
-        viewer->lblNotice->SetNotice(QStringLiteral("load"), QStringLiteral("Cannot read %1 as a recording").arg(shown));
-    }
+    connect(
+        viewer, &Reader::Loaded, this,
+        [this, viewer, load, path, previous](quint64 shownLoad) {
+            const QString shown = QDir::toNativeSeparators(path);
+            if (shownLoad != load || viewer->windowTitle().endsWith(QStringLiteral("(") + shown + QLatin1Char(')')))
+                return;
+            m_viewerData.SetDataFile(previous);
+            viewer->lblNotice->SetNotice(QStringLiteral("load"),
+                                         QStringLiteral("Cannot read %1 as a recording").arg(shown));
+        },
+        Qt::SingleShotConnection);
     return viewer;
 }
 

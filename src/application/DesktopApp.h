@@ -46,15 +46,15 @@ public:
     Geiger* CreateMainWindow();
 
     // The main window's Viewer command: the open viewer brought to the
-    // front as it is, or a new one on the working recording. Null while a
-    // new viewer is still loading as it opens: that one is the viewer.
+    // front as it is (still loading, maybe), or a new one shown and loading
+    // the working recording.
     Reader* OpenViewer();
     // A recording opened from the desktop or named on the command line: the
     // viewer opens on it, loading it once, while acquisition goes on (only
     // the Viewer command stops it); an open viewer loads it as its Load
-    // command would. A file that cannot be read changes nothing but the
-    // viewer's notice. While a new viewer is still loading as it opens, it
-    // reads this file next (and null is returned).
+    // command would, in place of a load it is still running. A file that
+    // cannot be read changes nothing but the viewer's notice, once its load
+    // has ended.
     Reader* OpenPlotFile(const QString& path);
     // A second Halvik started in the same program directory handed over a
     // recording (or nothing): the viewer opens on it and comes to the front,
@@ -81,7 +81,7 @@ public:
 private:
     void CloseOtherWindows();
     void StartPublishing();
-    [[nodiscard]] Reader* MakeViewer(const QString& dataFile);
+    [[nodiscard]] Reader* MakeViewer();
 
     Platform& m_platform;
     // Declared before the main window: the windows, its children, go first.
@@ -93,7 +93,6 @@ private:
     QPointer<frmAbout> m_about;
     QString m_publishConf;
     bool m_mainShown = false;
-    bool m_makingViewer = false;
     QStringList m_waitingFiles; // handed over before the main window was shown
     std::unique_ptr<SessionPublishing> m_publishing;
 };

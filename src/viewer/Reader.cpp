@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 #include "viewer/CsvExport.h"
 #include "viewer/NavigationButton.h"
+#include "viewer/ViewerJobs.h"
 #include "viewer/ViewerStatistics.h"
 #include "widgets/Accessibility.h"
 #include "widgets/BrushedMetal.h"
@@ -19,15 +20,11 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -41,26 +38,15 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSlider>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace halvik {
 
 namespace {
-
-// A load that ends within this time is waited for on the spot: the other
-// windows never notice, and the caller finds everything as it was left.
-// Longer ones let the event loop go on.
-constexpr int kQuietLoadMs = 20;
-// The progress shows once a load has run this long.
-constexpr qint64 kProgressAfterMs = 300;
-constexpr int kProgressEveryMs = 100;
-constexpr int kProgressSteps = 1000;
 
 const QString kLoadNotice = QStringLiteral("load");
 const QString kTimesNotice = QStringLiteral("times");
@@ -83,8 +69,7 @@ QLineEdit* MakeReadOnlyBox(QWidget* panel, const char* name, const QString& acce
 
 } // namespace
 
-Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& dataFile,
-               QWidget* parent)
+Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_platform(platform)
     , m_data(data)
@@ -94,12 +79,15 @@ Reader::Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Halvik"));
     setAcceptDrops(true);
+    m_loads = new LoadJob(this);
+    m_loads->setObjectName(QStringLiteral("loadJob"));
+    m_exports = new ExportJob(this);
+    m_exports->setObjectName(QStringLiteral("exportJob"));
     BuildControls();
     BuildLoadControls();
     ConnectControls();
-    // Before the load, which shows the window when it takes a while.
     (void)m_place.Restore(this);
-    Form_Load(dataFile);
+    Form_Load();
 }
 
 void Reader::KeepPlaceIn(WindowPlace place)
@@ -193,18 +181,12 @@ void Reader::BuildControls()
     cmd3DBarChart = MakeButton(pctGraphType, "cmd3DBarChart", QStringLiteral("3D Bar Chart"), {284, 30, 90, 30}, colors);
 
     // Over the chart while an export runs long enough to be watched.
-    pctExport = MakePanel(this, "pctExport", {0, 0, 340, 74});
-    pctExport->setAccessibleName(QStringLiteral("Exporting"));
-    lblExport = new QLabel(pctExport);
-    lblExport->setObjectName(QStringLiteral("lblExport"));
-    lblExport->setGeometry(10, 6, 320, 20);
-    prgExport = new QProgressBar(pctExport);
-    prgExport->setObjectName(QStringLiteral("prgExport"));
-    prgExport->setGeometry(10, 32, 238, 30);
-    prgExport->setAccessibleName(QStringLiteral("Exported"));
-    prgExport->setRange(0, 1000);
-    cmdCancelExport = MakeButton(pctExport, "cmdCancelExport", QStringLiteral("Cancel"), {256, 32, 74, 30}, colors);
-    pctExport->hide();
+    pctExport = new ProgressOverlay(Chart, {"pctExport", QStringLiteral("Exporting"), "lblExport", "prgExport",
+                                            QStringLiteral("Exported"), "cmdCancelExport"},
+                                    colors);
+    lblExport = pctExport->Label();
+    prgExport = pctExport->Bar();
+    cmdCancelExport = pctExport->CancelButton();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -323,8 +305,6 @@ void Reader::PlaceControls()
     pctGraph->move(room.width() - kGap - pctGraph->width(), middleRow);
     pctScale->move(kGap, bottomRow);
     pctGraphType->move(room.width() - kGap - pctGraphType->width(), bottomRow);
-    const QRect chart = Chart->geometry();
-    pctExport->move(chart.center() - QPoint(pctExport->width() / 2, pctExport->height() / 2));
 }
 
 void Reader::resizeEvent(QResizeEvent* event)
@@ -345,7 +325,7 @@ void Reader::ConnectControls()
     connect(cmdNext, &HoverButton::Pressed, this, &Reader::cmdNext_Click);
     connect(cmdLast, &HoverButton::Pressed, this, &Reader::cmdLast_Click);
     connect(cmdLoad, &HoverButton::Pressed, this, &Reader::cmdLoad_Click);
-    connect(cmdCancelLoad, &HoverButton::Pressed, this, &Reader::cmdCancelLoad_Click);
+    connect(pctLoad, &ProgressOverlay::CancelPressed, this, &Reader::cmdCancelLoad_Click);
     connect(cmdPrintChart, &HoverButton::Pressed, this, &Reader::cmdPrintChart_Click);
     connect(cmdExit, &HoverButton::Pressed, this, &Reader::cmdExit_Click);
     connect(cmdLineChart, &HoverButton::Pressed, this, &Reader::cmdLineChart_Click);
@@ -365,23 +345,34 @@ void Reader::ConnectControls()
     });
     connect(Timer1, &QTimer::timeout, this, &Reader::Timer1_Timer);
     connect(mnuExportCsv, &QAction::triggered, this, &Reader::mnuExportCsv_Click);
-    connect(cmdCancelExport, &HoverButton::Pressed, this, &Reader::cmdCancelExport_Click);
+    connect(pctExport, &ProgressOverlay::CancelPressed, this, &Reader::cmdCancelExport_Click);
     // Nothing to export while a recording is being read, or being written.
     connect(mnuChart, &ChartMenu::AboutToShow, this, [this] {
-        mnuExportCsv->setEnabled(!m_loading && !m_exporting);
-        mnuGoToTime->setEnabled(!m_loading && !m_exporting && m_data.Times().Known());
-        mnuEvents->setEnabled(!m_loading && !m_exporting && !m_data.Times().Lines().empty());
+        const bool idle = !IsLoading() && !IsExporting();
+        mnuExportCsv->setEnabled(idle);
+        mnuGoToTime->setEnabled(idle && m_data.Times().Known());
+        mnuEvents->setEnabled(idle && !m_data.Times().Lines().empty());
     });
     connect(mnuGoToTime, &QAction::triggered, this, &Reader::mnuGoToTime_Click);
     connect(mnuEvents, &QAction::triggered, this, &Reader::mnuEvents_Click);
     connect(cmdGoTo, &HoverButton::Pressed, this, &Reader::cmdGoTo_Click);
     connect(cmdCancelGoTo, &HoverButton::Pressed, this, &Reader::cmdCancelGoTo_Click);
     connect(Chart, &halvik::Chart::DataChanged, this, &Reader::FollowCountAxis);
+    // The long work: a load's progress is worth showing once it has run a
+    // while (while an export runs its own shows instead); an export's, from
+    // its first part.
+    connect(m_loads, &LoadJob::Progress, this, [this](qint64 read, qint64 total) {
+        if (!IsExporting())
+            pctLoad->Report(read, total);
+    });
+    connect(m_loads, &LoadJob::Finished, this, &Reader::ShowLoad);
+    connect(m_exports, &ExportJob::Progress, this, &Reader::ShowExportProgress);
+    connect(m_exports, &ExportJob::Finished, this, &Reader::EndExport);
 }
 
 // --------------------------------------------------------- start-up, load
 
-void Reader::Form_Load(const QString& dataFile)
+void Reader::Form_Load()
 {
     modGUIFix::ApplyBackgroundImages(this);
     Chart->SetAxisTitle(halvik::Chart::Axis::Primary, QStringLiteral("Counts per Second"), true);
@@ -392,12 +383,10 @@ void Reader::Form_Load(const QString& dataFile)
     Chart->SetAxisTitleFont(halvik::Chart::Axis::Secondary, QStringLiteral("Arial"), 12);
     Chart->SetValueScale(halvik::Chart::Axis::Secondary, true, 0, 1, 10);
     m_data.SetScaleMode(ViewerData::Scale::X1);
-    m_data.SetDataFile(dataFile);
     // The dose rates of the figures and of an export in the settings' units,
     // as the main window reads them; like the colours, kept while the
     // window is open.
     m_unitSystem = SettingsStore(SettingsFilePath(m_platform.ProgramDirectory())).Read(SettingsRead::Window).settings.unitSystem;
-    Load_Data();
     LoadSettings();
 }
 
@@ -415,31 +404,31 @@ void Reader::LoadSettings()
                                MessageButtons::Ok, MessageIcon::Critical);
 }
 
-void Reader::Load_Data()
+quint64 Reader::Load_Data()
 {
-    if (m_loading) {
-        if (!m_closeAfterLoad) {
-            m_loadAgain = true;
-            if (m_loadProgress)
-                m_loadProgress->cancel = true;
-        }
+    // A load running is superseded: told to stop, and dropped when it ends.
+    pctLoad->hide();
+    pctLoad->Begin(QStringLiteral("Loading ") + QFileInfo(m_data.DataFile()).fileName());
+    setCursor(Qt::BusyCursor);
+    return m_loads->Start(m_data.DataFile(), m_data.Hooks());
+}
+
+bool Reader::IsLoading() const
+{
+    return m_loads->IsRunning() || m_loadAfterExport;
+}
+
+void Reader::ShowLoad(const std::shared_ptr<ViewerData::PreparedLoad>& prepared, quint64 generation)
+{
+    pctLoad->hide();
+    // The export reads the data: it holds still until the export has ended.
+    if (IsExporting()) {
+        m_loadAfterExport = prepared;
+        m_loadAfterExportGeneration = generation;
         return;
     }
-    m_loading = true;
-    setCursor(Qt::BusyCursor);
-    ViewerData::LoadOutcome outcome;
-    do {
-        m_loadAgain = false;
-        const QString path = m_data.DataFile();
-        ViewerData::PreparedLoad prepared = ReadInBackground(path);
-        // DataFile named another file meanwhile (a file handed over while
-        // this window was being made): that one is read next.
-        m_loadAgain = m_loadAgain || (m_data.DataFile() != path && !m_closeAfterLoad);
-        if (!m_loadAgain)
-            outcome = m_data.Take(std::move(prepared));
-    } while (m_loadAgain);
     unsetCursor();
-    m_loading = false;
+    const ViewerData::LoadOutcome outcome = m_data.Take(std::move(*prepared));
 
     if (outcome.read)
         setWindowTitle(QStringLiteral("Halvik Reader (") + QDir::toNativeSeparators(m_data.DataFile())
@@ -463,95 +452,26 @@ void Reader::Load_Data()
     // Once more after the window has appeared, whatever was drawn while it
     // was being made.
     Timer1->start();
-    if (std::exchange(m_closeAfterLoad, false))
-        close();
-}
-
-ViewerData::PreparedLoad Reader::ReadInBackground(const QString& path)
-{
-    // The reading thread gets its own copies and a recording of its own; the
-    // data shown is touched on this thread only, here once the thread ended.
-    ViewerData::LoadProgress progress;
-    ViewerData::PreparedLoad prepared;
-    QThread* const thread = QThread::create([&progress, &prepared, path, hooks = m_data.Hooks()] {
-        try {
-            prepared = ViewerData::Prepare(path, hooks, &progress);
-        } catch (const std::bad_alloc&) {
-            prepared = ViewerData::PreparedLoad();
-            prepared.failure = ViewerData::LoadFailure::NotEnoughMemory;
-        }
-    });
-    QEventLoop waiting;
-    connect(thread, &QThread::finished, &waiting, &QEventLoop::quit);
-    m_loadProgress = &progress;
-    thread->start();
-    if (!thread->wait(QDeadlineTimer(kQuietLoadMs))) {
-        // Repaints, the main window's ticks and Cancel go on meanwhile; Load,
-        // a drop and closing the window only ask this load to end.
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QTimer watch;
-        watch.setInterval(kProgressEveryMs);
-        connect(&watch, &QTimer::timeout, this, [&] { ShowLoadProgress(progress, elapsed.elapsed()); });
-        watch.start();
-        waiting.exec();
-        watch.stop();
-        // Ended early only when the application quits.
-        progress.cancel = true;
-        thread->wait();
-        pctLoad->hide();
-    }
-    m_loadProgress = nullptr;
-    delete thread;
-    return prepared;
-}
-
-void Reader::ShowLoadProgress(const ViewerData::LoadProgress& progress, qint64 elapsedMs)
-{
-    if (elapsedMs < kProgressAfterMs)
-        return;
-    if (pctLoad->isHidden()) {
-        // A viewer that opens on a long recording shows itself with it.
-        if (!isVisible())
-            show();
-        lblLoad->setText(QStringLiteral("Loading ") + QFileInfo(m_data.DataFile()).fileName());
-        PlaceLoadControls();
-        pctLoad->show();
-        pctLoad->raise();
-    }
-    const std::int64_t total = progress.bytesTotal.load(std::memory_order_relaxed);
-    const std::int64_t read = progress.bytesRead.load(std::memory_order_relaxed);
-    if (total <= 0) {
-        prgLoad->setRange(0, 0); // a file that does not tell its size
-        return;
-    }
-    prgLoad->setRange(0, kProgressSteps);
-    prgLoad->setValue(int(std::min(read, total) * kProgressSteps / total));
+    emit Loaded(generation);
 }
 
 void Reader::cmdCancelLoad_Click()
 {
-    if (m_loadProgress)
-        m_loadProgress->cancel = true;
+    m_loads->Cancel();
 }
 
 void Reader::closeEvent(QCloseEvent* event)
 {
-    // The load runs inside a call on this window; the window goes when it
-    // has returned.
-    if (m_loading) {
-        m_closeAfterLoad = true;
-        m_loadAgain = false;
-        cmdCancelLoad_Click();
-        event->ignore();
-        return;
-    }
-    // So does an export, which is cancelled.
-    if (m_exporting) {
-        m_closeAfterExport = true;
-        cmdCancelExport_Click();
-        event->ignore();
-        return;
+    // The work in hand ends with the window. A load is told to stop and
+    // never shown; an export, which reads the data the window leaves
+    // behind, has stopped before the window goes, leaving no file.
+    m_loads->Abandon();
+    m_loadAfterExport.reset();
+    unsetCursor();
+    if (IsExporting()) {
+        m_exports->Abandon();
+        m_exports->WaitForIdle();
+        EndExport({Outcome::Done(), true});
     }
     m_place.Save(this);
     // Its events go with it, keeping their place.
@@ -562,21 +482,13 @@ void Reader::closeEvent(QCloseEvent* event)
 
 void Reader::BuildLoadControls()
 {
-    const ButtonColors colors = ViewerButtonColors();
-    pctLoad = MakePanel(this, "pctLoad", {0, 0, 340, 74});
-    pctLoad->setAccessibleName(QStringLiteral("Loading"));
-    pctLoad->setCursor(Qt::ArrowCursor);
-    lblLoad = new QLabel(pctLoad);
-    lblLoad->setObjectName(QStringLiteral("lblLoad"));
-    lblLoad->setGeometry(10, 6, 320, 20);
-    prgLoad = new QProgressBar(pctLoad);
-    prgLoad->setObjectName(QStringLiteral("prgLoad"));
-    prgLoad->setGeometry(10, 32, 238, 30);
-    prgLoad->setAccessibleName(QStringLiteral("Loaded"));
-    prgLoad->setRange(0, kProgressSteps);
-    cmdCancelLoad = MakeButton(pctLoad, "cmdCancelLoad", QStringLiteral("Cancel"), {256, 32, 74, 30}, colors);
+    pctLoad = new ProgressOverlay(Chart, {"pctLoad", QStringLiteral("Loading"), "lblLoad", "prgLoad",
+                                          QStringLiteral("Loaded"), "cmdCancelLoad"},
+                                  ViewerButtonColors());
+    lblLoad = pctLoad->Label();
+    prgLoad = pctLoad->Bar();
+    cmdCancelLoad = pctLoad->CancelButton();
     cmdCancelLoad->installEventFilter(this);
-    pctLoad->hide();
 
     lblNotice = new NoticeStrip(this);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
@@ -589,7 +501,6 @@ void Reader::BuildLoadControls()
 void Reader::PlaceLoadControls()
 {
     const QRect chart = Chart->geometry();
-    pctLoad->move(chart.center() - QPoint(pctLoad->width() / 2, pctLoad->height() / 2));
     lblNotice->setGeometry(chart.x() + 13, chart.y() + 2, chart.width() - 27, 36);
     pctGoTo->move(chart.center() - QPoint(pctGoTo->width() / 2, pctGoTo->height() / 2));
 }
@@ -748,12 +659,14 @@ bool Reader::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (m_loading && key->key() == Qt::Key_Escape) {
-            cmdCancelLoad_Click();
+        // Escape stops the work on show: an export, during which a load
+        // asked for waits unseen, or a load.
+        if (IsExporting() && key->key() == Qt::Key_Escape) {
+            cmdCancelExport_Click();
             return true;
         }
-        if (m_exporting && key->key() == Qt::Key_Escape) {
-            cmdCancelExport_Click();
+        if (IsLoading() && key->key() == Qt::Key_Escape) {
+            cmdCancelLoad_Click();
             return true;
         }
         // The field over the chart keeps its keys: Home and End move in the
@@ -862,7 +775,7 @@ void Reader::ShowTimesOfRecording()
 
 EventsWindow* Reader::mnuEvents_Click()
 {
-    if (m_loading || m_exporting)
+    if (IsLoading() || IsExporting())
         return m_events;
     const bool made = !m_events || !m_events->isVisible();
     EventsWindow* events = ShowOrRaise(m_events, [this] {
@@ -888,7 +801,7 @@ void Reader::FillEvents()
 
 void Reader::ShowEvent(const JournalLine& line)
 {
-    if (m_loading || m_exporting || m_data.Total() <= 0)
+    if (IsLoading() || IsExporting() || m_data.Total() <= 0)
         return;
     const std::int32_t perEntry = RecordsPerEntry(ViewerData::RowOf(m_data.ScaleMode()).series);
     // The records after the last whole minute or hour are in no entry: the
@@ -950,7 +863,7 @@ void Reader::BuildGoToControls()
 
 void Reader::mnuGoToTime_Click()
 {
-    if (m_loading || m_exporting || !m_data.Times().Known())
+    if (IsLoading() || IsExporting() || !m_data.Times().Known())
         return;
     // The field opens on the point in hand, or on the page's first known time.
     std::optional<std::int64_t> shown;
@@ -1007,7 +920,7 @@ void Reader::CloseGoTo()
 
 void Reader::mnuExportCsv_Click()
 {
-    if (m_loading || m_exporting)
+    if (IsLoading() || IsExporting())
         return;
     SaveFileRequest request;
     request.title = QStringLiteral("Export as CSV");
@@ -1027,39 +940,25 @@ void Reader::mnuExportCsv_Click()
     m_lastCsv = *chosen;
 
     // The data must hold still while it is written: the window takes no
-    // commands meanwhile (Cancel and Escape aside), drops are refused, and
-    // the events let through to keep the window painted leave out the other
-    // instance's hand-overs, which would load a file.
-    m_exporting = true;
-    m_cancelExport = false;
-    const QPointer<QWidget> focused = focusWidget();
-    const bool drops = acceptDrops();
+    // commands meanwhile (Cancel and Escape aside), drops are refused, and a
+    // load asked for meanwhile (a recording handed over by another instance)
+    // is shown once the export has ended.
+    m_focusBeforeExport = focusWidget();
     setAcceptDrops(false);
-    const QList<QWidget*> stilled{Chart, pctStatistics, pctControls, pctGraph, pctScale, pctGraphType};
-    for (QWidget* widget : stilled)
+    for (QWidget* widget : StilledByExport())
         widget->setEnabled(false);
-    lblExport->setText(QStringLiteral("Exporting ") + QFileInfo(*chosen).fileName());
-    prgExport->reset();
+    pctExport->Begin(QStringLiteral("Exporting ") + QFileInfo(*chosen).fileName());
+    m_exports->Start(m_data, ViewerDose::Of(m_data, m_unitSystem), *chosen);
+}
 
-    const ViewerDose dose = ViewerDose::Of(m_data, m_unitSystem);
-    const CsvExportResult result =
-        ExportCsv(m_data, dose, *chosen, [this](std::int64_t rows, std::int64_t rowsInAll) {
-            ShowExportProgress(rows, rowsInAll);
-            return !m_cancelExport;
-        });
+QList<QWidget*> Reader::StilledByExport() const
+{
+    return {Chart, pctStatistics, pctControls, pctGraph, pctScale, pctGraphType};
+}
 
-    pctExport->hide();
-    for (QWidget* widget : stilled)
-        widget->setEnabled(true);
-    if (focused)
-        focused->setFocus();
-    setAcceptDrops(drops);
-    m_exporting = false;
-    if (result.outcome.Failed() && !result.cancelled)
-        m_platform.ShowMessage(this, QStringLiteral("The CSV file could not be written: ") + result.outcome.Reason(),
-                               QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
-    if (std::exchange(m_closeAfterExport, false))
-        close();
+bool Reader::IsExporting() const
+{
+    return m_exports->IsRunning();
 }
 
 void Reader::ShowExportProgress(std::int64_t rows, std::int64_t rowsInAll)
@@ -1068,18 +967,31 @@ void Reader::ShowExportProgress(std::int64_t rows, std::int64_t rowsInAll)
     if (rowsInAll <= 0 || rows >= rowsInAll)
         return;
     if (pctExport->isHidden()) {
-        pctExport->show();
-        pctExport->raise();
+        pctExport->Open();
         cmdCancelExport->setFocus();
     }
-    prgExport->setValue(int(rows * prgExport->maximum() / rowsInAll));
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    pctExport->Report(rows, rowsInAll);
+}
+
+void Reader::EndExport(const CsvExportResult& result)
+{
+    pctExport->hide();
+    for (QWidget* widget : StilledByExport())
+        widget->setEnabled(true);
+    if (m_focusBeforeExport)
+        m_focusBeforeExport->setFocus();
+    m_focusBeforeExport.clear();
+    setAcceptDrops(true);
+    if (result.outcome.Failed() && !result.cancelled)
+        m_platform.ShowMessage(this, QStringLiteral("The CSV file could not be written: ") + result.outcome.Reason(),
+                               QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Critical);
+    if (const std::shared_ptr<ViewerData::PreparedLoad> waiting = std::exchange(m_loadAfterExport, nullptr))
+        ShowLoad(waiting, m_loadAfterExportGeneration);
 }
 
 void Reader::cmdCancelExport_Click()
 {
-    if (m_exporting)
-        m_cancelExport = true;
+    m_exports->Cancel();
 }
 
 // ---------------------------------------------------------- drag and drop

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "viewer/CsvExport.h"
 #include "viewer/ViewerData.h"
 #include "viewer/ViewerTimes.h"
+#include "widgets/ProgressOverlay.h"
 #include "widgets/WindowPlace.h"
 #include "widgets/chart/Chart.h"
 
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -28,7 +31,9 @@ namespace halvik {
 
 class ChartMenu;
 class EventsWindow;
+class ExportJob;
 class HoverButton;
+class LoadJob;
 class NavigationButton;
 class NoticeStrip;
 class PlotFileDialog;
@@ -40,12 +45,11 @@ class Reader : public QWidget {
     Q_OBJECT
 
 public:
-    // Loads `dataFile` (the working recording, or a file opened from the
-    // desktop) before it returns, at 1X, 60X or 3600X by its length. The data
-    // and the file dialog must outlive the window; the window never touches
-    // the data while it is being destroyed.
-    Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, const QString& dataFile,
-           QWidget* parent = nullptr);
+    // Made empty, at 1X: whoever opens it shows it, names the recording (the
+    // working one, or a file opened from the desktop) as the data's DataFile
+    // and asks for Load_Data. The data and the file dialog must outlive the
+    // window; the window never touches the data while it is being destroyed.
+    Reader(Platform& platform, ViewerData& data, PlotFileDialog& fileDialog, QWidget* parent = nullptr);
     ~Reader() override;
 
     // The smallest size: the window's old fixed size, taller by the strip of
@@ -57,12 +61,15 @@ public:
     void KeepPlaceIn(WindowPlace place);
 
     // Loads DataFile and opens it at 1X, 60X or 3600X by its length. The
-    // file is read on a thread of its own while the windows go on; a load
-    // that takes a while shows its progress and a Cancel button over the
-    // chart. Called again while a load runs (a drop, a file handed over),
-    // it ends that load and the newest DataFile is read instead.
-    void Load_Data();
-    [[nodiscard]] bool IsLoading() const { return m_loading; }
+    // file is read on a thread of its own while the windows go on, and
+    // Loaded says when it is shown; a load that takes a while shows its
+    // progress and a Cancel button over the chart. Called again while a load
+    // runs (a drop, a file handed over), it ends that load and the newest
+    // DataFile is read instead. Returns the load's generation, as Loaded
+    // tells it.
+    quint64 Load_Data();
+    // A load was asked for and is not shown yet.
+    [[nodiscard]] bool IsLoading() const;
     // The chart's colours from the settings file.
     void LoadSettings();
 
@@ -90,7 +97,7 @@ public:
     // block; Cancel (or Escape) stops it and leaves no file.
     void mnuExportCsv_Click();
     void cmdCancelExport_Click();
-    [[nodiscard]] bool IsExporting() const { return m_exporting; }
+    [[nodiscard]] bool IsExporting() const;
     // Go to time (Ctrl+G, or the chart's menu), for a recording whose times
     // are known: a field over the chart takes a local date and time; Go (or
     // Enter) pages to the entry that holds it, or the nearest one, and puts
@@ -112,6 +119,12 @@ public:
     [[nodiscard]] const QString& UnitSystem() const { return m_unitSystem; }
 
     [[nodiscard]] const ViewerData& Data() const { return m_data; }
+
+signals:
+    // The load of `generation` is shown, whatever it came to: a recording
+    // read, or the one held before from its first page. A load superseded by
+    // a newer one, or still running when the window closed, is never shown.
+    void Loaded(quint64 generation);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,11 +150,13 @@ private:
     bool m_settingUpAfterLoad = false;
     void ShowStatistics(QPlainTextEdit* box, const QString& text);
     void ShowExportProgress(std::int64_t rows, std::int64_t rowsInAll);
+    void EndExport(const CsvExportResult& result);
+    // What the window takes no commands from while an export runs.
+    [[nodiscard]] QList<QWidget*> StilledByExport() const;
     void ConnectControls();
-    void Form_Load(const QString& dataFile);
+    void Form_Load();
     void BuildLoadControls();
-    [[nodiscard]] ViewerData::PreparedLoad ReadInBackground(const QString& path);
-    void ShowLoadProgress(const ViewerData::LoadProgress& progress, qint64 elapsedMs);
+    void ShowLoad(const std::shared_ptr<ViewerData::PreparedLoad>& prepared, quint64 generation);
     void PlaceLoadControls();
     void SetUpScale(ViewerData::Scale scale);
     void FollowPosition();
@@ -153,16 +168,15 @@ private:
     ViewerData& m_data;
     PlotFileDialog& m_fileDialog;
     QButtonGroup* m_scaleOptions = nullptr; // the four scale options, each by its Scale number
-    bool m_loading = false;
-    bool m_loadAgain = false;      // DataFile changed while a load ran
-    bool m_closeAfterLoad = false; // the window was closed while a load ran
-    ViewerData::LoadProgress* m_loadProgress = nullptr; // of the load running
+    LoadJob* m_loads = nullptr;
+    ExportJob* m_exports = nullptr;
+    // A load that ended while an export was reading the data, shown after it.
+    std::shared_ptr<ViewerData::PreparedLoad> m_loadAfterExport;
+    quint64 m_loadAfterExportGeneration = 0;
+    QPointer<QWidget> m_focusBeforeExport;
     QString m_unitSystem;
     WindowPlace m_place = WindowPlace::OfApplication(QStringLiteral("Viewer"));
-    bool m_exporting = false;
-    bool m_cancelExport = false;
-    bool m_closeAfterExport = false; // the window was closed while an export ran
-    QString m_lastCsv;               // the CSV file chosen last, offered again
+    QString m_lastCsv; // the CSV file chosen last, offered again
     ClockZone m_clock;               // the machine's local time
     QPointer<QWidget> m_focusBeforeGoTo;
     QPointer<EventsWindow> m_events;
@@ -201,7 +215,7 @@ public:
     HoverButton* cmd3DBarChart = nullptr;
     QTimer* Timer1 = nullptr;
     // Over the chart while a load takes a while.
-    QFrame* pctLoad = nullptr;
+    ProgressOverlay* pctLoad = nullptr;
     QLabel* lblLoad = nullptr;
     QProgressBar* prgLoad = nullptr;
     HoverButton* cmdCancelLoad = nullptr;
@@ -218,7 +232,7 @@ public:
     ChartMenu* mnuChart = nullptr;
     QAction* mnuExportCsv = nullptr;
     // Over the chart while an export takes a while.
-    QFrame* pctExport = nullptr;
+    ProgressOverlay* pctExport = nullptr;
     QLabel* lblExport = nullptr;
     QProgressBar* prgExport = nullptr;
     HoverButton* cmdCancelExport = nullptr;

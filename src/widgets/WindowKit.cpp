@@ -75,13 +75,19 @@ QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
 {
     InstallAccessibility();
     auto* panel = new QFrame(parent);
+    SetUpPanel(panel, name, geometry);
+    return panel;
+}
+
+void SetUpPanel(QFrame* panel, const char* name, QRect geometry)
+{
+    InstallAccessibility();
     panel->setObjectName(QLatin1String(name));
     SetAccessibleRole(panel, QAccessible::Grouping);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Raised);
     panel->setAutoFillBackground(true);
     panel->setGeometry(geometry);
-    return panel;
 }
 
 QLabel* MakeHeading(QWidget* panel, const char* name, const QString& text, int y)

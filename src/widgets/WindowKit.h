@@ -35,6 +35,8 @@ void SetGridColor(Chart& chart, ChartColor color);
 // A raised panel at a fixed place, able to carry a background picture; to a
 // screen reader a group, named by its heading.
 [[nodiscard]] QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry);
+// The same look and name for a panel of a kind of its own.
+void SetUpPanel(QFrame* panel, const char* name, QRect geometry);
 
 // A bold, centred caption across the top of a panel, which names the panel's
 // group (a second heading adds its words to the name).

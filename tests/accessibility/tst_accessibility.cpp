@@ -3,6 +3,7 @@
 // each, walked as an assistive tool walks it, from the window down through
 // its children.
 
+#include "../viewer/ViewerWindow.h"
 #include "monitor/Geiger.h"
 #include "platform/fakes/FakePlatform.h"
 #include "settings/SettingsFile.h"
@@ -162,7 +163,7 @@ struct Windows {
         if (!recording.open(QIODevice::WriteOnly) || recording.write("1\r\n20,1.04\r\n30,1.56\r\n") < 0)
             qFatal("cannot write the viewer's recording");
         recording.close();
-        viewer = std::make_unique<Reader>(platform, viewerData, fileDialog, viewerFile);
+        viewer = std::make_unique<Reader>(platform, viewerData, fileDialog);
         settings = std::make_unique<frmSettings>(platform);
         about = std::make_unique<frmAbout>();
         splash = std::make_unique<frmSplashScreen>([]() -> QWidget* { return nullptr; });
@@ -174,6 +175,7 @@ struct Windows {
                                                   {QStringLiteral("counter_lost"), 2, 1000, {}}});
         for (QWidget* window : All())
             window->show();
+        testing::LoadAndWait(*viewer, viewerData, viewerFile);
     }
     [[nodiscard]] QList<QWidget*> All() const
     {

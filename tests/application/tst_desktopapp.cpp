@@ -5,6 +5,7 @@
 // loaded once, and both windows share one plot-file dialog.
 
 #include "../viewer/RecordingFiles.h"
+#include "../viewer/ViewerWindow.h"
 #include "BrokerFixture.h"
 #include "application/DesktopApp.h"
 #include "monitor/Geiger.h"
@@ -190,6 +191,7 @@ private slots:
         QCOMPARE(Open<Reader>().size(), 1);
         Reader* viewer = Open<Reader>().front();
         QCOMPARE(viewer, f.app.Viewer());
+        QVERIFY(WaitForLoad(*viewer));
         QCOMPARE(viewer->Data().DataFile(), f.Working());
         QCOMPARE(viewer->Data().NumPoints(), 0);
 
@@ -205,6 +207,7 @@ private slots:
         QVERIFY(Open<Reader>().isEmpty());
         f.main->cmdViewer_Click();
         QCOMPARE(Open<Reader>().size(), 1);
+        QVERIFY(WaitForLoad(*Open<Reader>().front()));
         QCOMPARE(Open<Reader>().front()->Data().NumPoints(), 100);
         QCOMPARE(Open<Reader>().front()->txtTotalPoints->text(), QStringLiteral("100"));
     }
@@ -288,7 +291,7 @@ private slots:
             if (when == QLatin1String("running"))
                 app.MainWindow()->cmdStart_Click();
             if (when == QLatin1String("viewer open"))
-                app.OpenViewer();
+                QVERIFY(WaitForLoad(*app.OpenViewer()));
             seen.titles.clear();
             app.OpenPlotFile(file);
         }
@@ -296,6 +299,7 @@ private slots:
         QCOMPARE(Open<Reader>().size(), 1);
         Reader* viewer = app.Viewer();
         QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(WaitForLoad(*viewer));
         // Acquisition goes on: only the Viewer command stops it.
         QCOMPARE(app.MainWindow()->Session().IsRunning(), when == QLatin1String("running"));
         QCOMPARE(viewer->Data().DataFile(), file);
@@ -339,8 +343,10 @@ private slots:
         QPointer<frmSplashScreen> splash = f.app.Start();
         QVERIFY(splash);
         splash->Timer_Timer();
-        if (viewerOpen)
-            QVERIFY(f.app.OpenPlotFile(before));
+        if (viewerOpen) {
+            Reader* viewer = f.app.OpenPlotFile(before);
+            QVERIFY(viewer && WaitForLoad(*viewer));
+        }
         f.Start();
         f.Tick(7);
         const QByteArray recorded = ReadBytes(f.Working());
@@ -351,6 +357,7 @@ private slots:
         QVERIFY2(ReadBytes(f.Working()).size() > recorded.size(), "the next record is written");
         Reader* viewer = f.app.Viewer();
         QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(WaitForLoad(*viewer));
         if (readable) {
             QCOMPARE(viewer->Data().DataFile(), file);
             QCOMPARE(viewer->Data().NumPoints(), 45);
@@ -368,8 +375,8 @@ private slots:
 
     // A viewer opening on a long working recording shows itself with the
     // progress of its first load. Meanwhile the Viewer command makes no
-    // second viewer, and a recording handed over is read once that load
-    // has ended.
+    // second viewer, and a recording handed over is read in place of that
+    // load, which is never shown.
     void viewerStillLoadingAsItOpensIsTheViewer()
     {
         AppFixture f;
@@ -387,36 +394,30 @@ private slots:
             hold = false;
             f.app.SharedViewerData().SetLoadHooks({});
         });
-
-        bool during = false;
-        bool shownWithProgress = false;
-        bool secondViewer = true;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const QList<Reader*> viewers = Open<Reader>();
-            if (during || viewers.size() != 1 || !viewers[0]->findChild<QWidget*>(QStringLiteral("pctLoad"))->isVisible())
-                return;
-            during = true;
-            shownWithProgress = viewers[0]->IsLoading();
-            f.Press("cmdViewer");
-            secondViewer = f.app.OpenPlotFile(handed) != nullptr || Open<Reader>().size() != 1;
-            hold = false;
-        });
-        poll.start();
         QTimer::singleShot(20000, [&] { hold = false; }); // never left waiting
-        f.Press("cmdViewer");
-        poll.stop();
 
-        QVERIFY(during);
-        QVERIFY(shownWithProgress);
-        QVERIFY(!secondViewer);
+        f.Press("cmdViewer");
+        ViewerTitles seen;
         QCOMPARE(Open<Reader>().size(), 1);
         Reader* viewer = f.app.Viewer();
         QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return viewer->pctLoad->isVisible(); }, 15000));
+        QVERIFY(viewer->IsLoading());
+        f.Press("cmdViewer");
+        QCOMPARE(f.app.Viewer(), viewer);
+        QCOMPARE(f.app.OpenPlotFile(handed), viewer);
+        QCOMPARE(Open<Reader>().size(), 1);
+        hold = false;
+        QVERIFY(WaitForLoad(*viewer));
+
+        QCOMPARE(Open<Reader>(), QList<Reader*>{viewer});
+        QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->Data().DataFile(), handed);
         QCOMPARE(viewer->Data().NumPoints(), 45);
-        QCOMPARE(viewer->windowTitle(), QStringLiteral("Halvik Reader (%1)").arg(QDir::toNativeSeparators(handed)));
+        const QString title = QStringLiteral("Halvik Reader (%1)").arg(QDir::toNativeSeparators(handed));
+        QCOMPARE(viewer->windowTitle(), title);
+        QCOMPARE(seen.titles, QStringList{title});
+        QCOMPARE(viewer->lblNotice->Notice(QStringLiteral("load")), QString());
     }
 
     void startWithoutAFileOpensNoViewer()

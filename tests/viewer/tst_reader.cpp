@@ -3,6 +3,7 @@
 // types, Load, Print, Exit and opening again.
 
 #include "RecordingFiles.h"
+#include "ViewerWindow.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 #include "platform/fakes/FakePlatform.h"
@@ -70,7 +71,7 @@ struct ViewerFixture {
     Reader& Open()
     {
         // As the application opens it: once, and brought back while open.
-        return *ShowOrRaise(window, [this] { return new Reader(platform, data, fileDialog, TempFileName()); });
+        return OpenViewer(window, platform, data, fileDialog, TempFileName());
     }
     Reader& w() { return *window; }
 
@@ -502,11 +503,13 @@ private slots:
         Reader& w = f.Open();
         f.platform.openFileAnswers = {chosen, std::nullopt};
         w.cmdLoad_Click();
+        QVERIFY(WaitForLoad(w));
         w.cmdNext_Click();
         const QString caption = w.windowTitle();
         const QStringList rows = f.AllRows();
 
         w.cmdLoad_Click();
+        QVERIFY(!w.IsLoading());
         QCOMPARE(f.platform.openFileRequests.size(), std::size_t(2));
         QCOMPARE(f.platform.openFileRequests[0].filter, PlotFileDialog::Filter());
         QCOMPARE(f.platform.openFileRequests[1].filter, PlotFileDialog::Filter());
@@ -527,6 +530,7 @@ private slots:
         const QString chosen = f.WriteFile(QStringLiteral("day.Rdx"), RecordingText(4, Numbered(100)));
         f.platform.openFileAnswers = {chosen};
         QTest::mouseClick(w.cmdLoad, Qt::LeftButton);
+        QVERIFY(WaitForLoad(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + chosen + QStringLiteral(")"));
         QCOMPARE(f.fileDialog.LastFileName(), chosen);
         QVERIFY(w.opt1X->isChecked());
@@ -551,6 +555,7 @@ private slots:
         const QString missing = f.PathOf(QStringLiteral("gone.Rdx"));
         f.platform.openFileAnswers = {missing};
         w.cmdLoad_Click();
+        QVERIFY(WaitForLoad(w));
         QCOMPARE(f.data.DataFile(), missing);
         QCOMPARE(w.windowTitle(), caption);
         QVERIFY(w.opt1X->isChecked());
@@ -569,6 +574,7 @@ private slots:
         const QString empty = f.WriteFile(QStringLiteral("empty.Rdx"), "3\r\n");
         f.platform.openFileAnswers = {empty};
         w.cmdLoad_Click();
+        QVERIFY(WaitForLoad(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + empty + QStringLiteral(")"));
         QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("0"));
         QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("10-70"));
@@ -588,6 +594,7 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &drop);
+        QVERIFY(WaitForLoad(w));
         QCOMPARE(f.data.DataFile(), dropped);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + dropped + QStringLiteral(")"));
         QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-45"));

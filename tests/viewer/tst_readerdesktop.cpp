@@ -3,11 +3,13 @@
 // keyboard and screen readers.
 
 #include "RecordingFiles.h"
+#include "ViewerWindow.h"
 #include "platform/fakes/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 #include "viewer/NavigationButton.h"
 #include "viewer/Reader.h"
+#include "viewer/ViewerJobs.h"
 #include "widgets/ChartMenu.h"
 #include "widgets/HoverButton.h"
 #include "widgets/PlotFileDialog.h"
@@ -33,6 +35,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace halvik;
 using namespace halvik::testing;
 
@@ -54,8 +60,7 @@ struct Fixture {
     QString PathOf(const QString& name) const { return platform.ProgramDirectory() + QLatin1Char('/') + name; }
     Reader& Open()
     {
-        return *ShowOrRaise(window,
-                            [this] { return new Reader(platform, data, fileDialog, PathOf(QStringLiteral("Temp.Rdx"))); });
+        return OpenViewer(window, platform, data, fileDialog, PathOf(QStringLiteral("Temp.Rdx")));
     }
     Reader& w() { return *window; }
 
@@ -180,7 +185,7 @@ private slots:
         QVERIFY(WriteText(other, RecordingText(1, {3, 4})));
         f.platform.openFileAnswers = {other};
         w.cmdLoad_Click();
-        QVERIFY(!w.IsLoading());
+        QVERIFY(WaitForLoad(w));
         // The mean to the uncertainty's digit: 3.5 ± 1.3 reads 4 ± 1.
         QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("2 points, mean 4 ± 1 counts per second")));
     }
@@ -235,6 +240,7 @@ private slots:
         const QString csv = f.PathOf(QStringLiteral("minutes"));
         f.platform.saveFileAnswers = {csv};
         w.mnuExportCsv->trigger();
+        QVERIFY(WaitForExport(w));
         QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
         const SaveFileRequest& asked = f.platform.saveFileRequests.front();
         QCOMPARE(asked.title, QStringLiteral("Export as CSV"));
@@ -254,6 +260,7 @@ private slots:
         // The next export offers the file chosen last.
         w.mnuExportCsv->trigger();
         QCOMPARE(f.platform.saveFileRequests.back().initialFileName, csv + QStringLiteral(".csv"));
+        QVERIFY(WaitForExport(w));
     }
 
     // Long exports show their progress over the chart and take no command
@@ -276,8 +283,18 @@ private slots:
         w.opt1X->click();
         const QString csv = f.PathOf(QStringLiteral("long.csv"));
         f.platform.saveFileAnswers = {csv};
+        // The export waits after each part until its first progress has been
+        // seen to, or it is told to stop.
+        auto* job = w.findChild<ExportJob*>(QStringLiteral("exportJob"));
+        QVERIFY(job);
+        std::atomic<bool> seen{false};
+        job->SetPause([&seen](const std::atomic<bool>& cancelled) {
+            while (!seen && !cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         int shown = 0;
         bool stilled = true;
+        bool closedAtOnce = false;
         connect(w.prgExport, &QProgressBar::valueChanged, &w, [&] {
             ++shown;
             QVERIFY(w.IsExporting());
@@ -288,10 +305,15 @@ private slots:
             else if (how == u"escape")
                 QTest::keyClick(w.cmdCancelExport, Qt::Key_Escape);
             else if (how == u"close")
-                w.close();
+                closedAtOnce = w.close() && !w.isVisible() && !w.IsExporting() && !QFile::exists(csv);
+            seen = true;
         });
         QSignalSpy destroyed(&w, &QObject::destroyed);
         w.mnuExportCsv_Click();
+        if (how == u"close")
+            QVERIFY(QTest::qWaitFor([&] { return destroyed.count() == 1; }, kLoadTimeoutMs));
+        else
+            QVERIFY(WaitForExport(w));
         QVERIFY(shown >= 1);
         QVERIFY(stilled);
         QVERIFY(f.platform.messages.empty());
@@ -303,15 +325,56 @@ private slots:
             QVERIFY(!QFile::exists(csv));
         }
         if (how == u"close") {
-            QVERIFY(!w.isVisible());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCOMPARE(destroyed.count(), 1);
+            // The export had stopped, leaving no file, before the window went.
+            QVERIFY(closedAtOnce);
             return;
         }
         // Everything takes commands again.
         QVERIFY(w.pctExport->isHidden());
         QVERIFY(w.cmdLoad->isEnabled() && w.opt1X->isEnabled() && w.Chart->isEnabled() && w.acceptDrops());
         QVERIFY(!w.IsExporting());
+    }
+
+    // The data holds still while an export reads it: a load asked for
+    // meanwhile (a recording handed over) is read, but shown only once the
+    // export has ended, which writes the recording it started on.
+    void loadDuringAnExportIsShownAfterIt()
+    {
+        Fixture f(LongRecording());
+        Reader& w = f.Open();
+        w.opt1X->click();
+        const QString csv = f.PathOf(QStringLiteral("long.csv"));
+        const QString handed = f.PathOf(QStringLiteral("handed.Rdx"));
+        QVERIFY(WriteText(handed, RecordingText(1, Numbered(45))));
+        f.platform.saveFileAnswers = {csv};
+        auto* exports = w.findChild<ExportJob*>(QStringLiteral("exportJob"));
+        auto* loads = w.findChild<LoadJob*>(QStringLiteral("loadJob"));
+        QVERIFY(exports && loads);
+        std::atomic<bool> go{false};
+        exports->SetPause([&go](const std::atomic<bool>& cancelled) {
+            while (!go && !cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        QSignalSpy loaded(&w, &Reader::Loaded);
+        w.mnuExportCsv_Click();
+        QVERIFY(w.IsExporting());
+        f.data.SetDataFile(handed);
+        const quint64 generation = w.Load_Data();
+        QVERIFY(QTest::qWaitFor([&] { return !loads->IsRunning(); }, kLoadTimeoutMs));
+        QVERIFY(w.IsLoading());
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(f.data.NumPoints(), 150000);
+        QVERIFY(w.pctLoad->isHidden());
+
+        go = true;
+        QVERIFY(WaitForExport(w));
+        QCOMPARE(ReadAll(csv).count('\n'), 150001);
+        QVERIFY(WaitForLoad(w));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.at(0).at(0).value<quint64>(), generation);
+        QCOMPARE(f.data.NumPoints(), 45);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + handed + QLatin1Char(')'));
+        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("45"));
     }
 
     void failedWritesSayWhy_data()
@@ -330,9 +393,10 @@ private slots:
         Reader& w = f.Open();
         const QString target = f.PathOf(QStringLiteral("no such folder/out.") + (command == u"csv" ? "csv" : "png"));
         f.platform.saveFileAnswers = {target};
-        if (command == u"csv")
+        if (command == u"csv") {
             w.mnuExportCsv->trigger();
-        else
+            QVERIFY(WaitForExport(w));
+        } else
             w.mnuChart->SavePictureAction()->trigger();
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, message.arg(target));

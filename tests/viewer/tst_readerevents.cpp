@@ -5,6 +5,7 @@
 // recording; the paging row spans a maximised window.
 
 #include "JournalFiles.h"
+#include "ViewerWindow.h"
 #include "platform/fakes/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
@@ -53,18 +54,13 @@ struct Fixture {
     }
     Reader& Open()
     {
-        Reader& w = *ShowOrRaise(
-            window, [this] { return new Reader(platform, data, fileDialog, PathOf(QStringLiteral("Temp.Rdx"))); });
+        Reader& w = OpenViewer(window, platform, data, fileDialog, PathOf(QStringLiteral("Temp.Rdx")));
         w.activateWindow();
         if (!QTest::qWaitForWindowActive(&w))
             qFatal("the viewer did not come up");
         return w;
     }
-    void Load(Reader& w, const QString& path)
-    {
-        data.SetDataFile(path);
-        w.Load_Data();
-    }
+    void Load(Reader& w, const QString& path) { LoadAndWait(w, data, path); }
     EventsWindow* Events() const { return window ? window->findChild<EventsWindow*>(QStringLiteral("frmEvents")) : nullptr; }
     QTreeView* List() const { return Events() ? Events()->findChild<QTreeView*>(QStringLiteral("lstEvents")) : nullptr; }
 

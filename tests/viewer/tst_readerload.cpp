@@ -1,9 +1,11 @@
 // The viewer's load on its own thread: files that are no recordings fail at
 // once, a long load shows its progress and can be cancelled while the
-// windows go on, a load refused for want of memory says so, and closing or
-// loading again during a load waits for it.
+// windows go on, a load refused for want of memory says so, closing the
+// window during a load stops it and shows nothing, and loading again during
+// a load reads the newest file.
 
 #include "RecordingFiles.h"
+#include "ViewerWindow.h"
 #include "platform/fakes/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
@@ -23,6 +25,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSlider>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -93,7 +97,7 @@ struct LoadFixture {
         if (WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Failed())
             qFatal("cannot write the settings file");
         working = WriteFile(QStringLiteral("Temp.Rdx"), RecordingText(2, Numbered(100)));
-        window = ShowOrRaise(window, [this] { return new Reader(platform, data, fileDialog, working); });
+        OpenViewer(window, platform, data, fileDialog, working);
         caption = window->windowTitle();
     }
     ~LoadFixture() { delete window.data(); }
@@ -116,10 +120,17 @@ struct LoadFixture {
         return WriteFile(name, text);
     }
 
-    void Load(const QString& path)
+    // Load, choosing `path`; Load waits for it to be shown.
+    void AskToLoad(const QString& path)
     {
         platform.openFileAnswers = {path};
         window->cmdLoad_Click();
+    }
+    void Load(const QString& path)
+    {
+        AskToLoad(path);
+        if (!WaitForLoad(*window))
+            qFatal("the load of %s did not end", qPrintable(path));
     }
 
     QStringList Rows()
@@ -155,8 +166,8 @@ struct LoadFixture {
     QString caption;
 };
 
-// The next loads stop after their first block until Release; `during` runs
-// once the progress shows, inside the load, and then the loads go on.
+// The next loads stop after their first block until `during` has run, once
+// the progress shows; then the loads go on.
 struct HeldLoad {
     explicit HeldLoad(LoadFixture& fixture)
         : f(fixture)
@@ -168,25 +179,20 @@ struct HeldLoad {
     }
     ~HeldLoad() { f.data.SetLoadHooks({}); }
 
-    // Runs `load` (which waits for the load), and `during` while it runs.
-    // False when the progress never showed.
+    // Runs `load` (which asks for a load), `during` once its progress shows,
+    // and waits until the loads asked for are shown. False when the progress
+    // never showed.
     bool Run(const std::function<void()>& load, const std::function<void()>& during)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (ran || !f.window || !f.window->pctLoad->isVisible())
-                return;
-            ran = true;
-            during();
-            hold = false;
-        });
-        poll.start();
         const Watchdog watchdog([this] { hold = false; });
         load();
+        const bool shown = QTest::qWaitFor([this] { return f.window && f.window->pctLoad->isVisible(); }, 15000);
+        if (shown)
+            during();
         hold = false;
-        return ran && !watchdog.Fired();
+        if (f.window && !WaitForLoad(*f.window))
+            return false;
+        return shown && !watchdog.Fired();
     }
 
     LoadFixture& f;
@@ -262,6 +268,7 @@ private slots:
         }, 10s);
         if (dropped) {
             Drop(w, path);
+            QVERIFY(WaitForLoad(w));
         } else {
             f.Load(path);
         }
@@ -272,10 +279,17 @@ private slots:
     }
 
     // A load that takes a while shows a progress bar with Cancel over the
-    // chart; the window answers meanwhile, and Cancel keeps the recording
-    // shown as a failed load does.
+    // chart; the window answers meanwhile, and Cancel (or Escape) keeps the
+    // recording shown as a failed load does.
+    void cancelledLoadKeepsTheRecording_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
     void cancelledLoadKeepsTheRecording()
     {
+        QFETCH(bool, escape);
         LoadFixture f;
         Reader& w = *f.window;
         const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 4);
@@ -285,7 +299,7 @@ private slots:
         QString label;
         QString pageWhileLoading;
         bool progressInRange = false;
-        const bool ran = held.Run([&] { f.Load(large); }, [&] {
+        const bool ran = held.Run([&] { f.AskToLoad(large); }, [&] {
             QVERIFY(w.IsLoading());
             QVERIFY(chart.contains(w.pctLoad->geometry()));
             QVERIFY(w.prgLoad->isVisible());
@@ -295,7 +309,10 @@ private slots:
             // The window answers: the recording shown pages on.
             QTest::mouseClick(w.cmdNext, Qt::LeftButton);
             pageWhileLoading = w.txtCurrentPosition->text();
-            QTest::mouseClick(w.cmdCancelLoad, Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(w.Slider, Qt::Key_Escape);
+            else
+                QTest::mouseClick(w.cmdCancelLoad, Qt::LeftButton);
         });
         QVERIFY(ran);
         QVERIFY(progressInRange);
@@ -358,25 +375,29 @@ private slots:
         QVERIFY(!w.IsLoading());
     }
 
-    // Closing the window during a load stops the load; the window goes once
-    // the load has ended, and the data keeps the recording shown before.
-    void closeDuringALoadWaitsForIt()
+    // Closing the window during a load closes it at once and stops the
+    // load, which shows nothing afterwards: the data keeps the recording
+    // shown before.
+    void closeDuringALoadStopsIt()
     {
         LoadFixture f;
         Reader& w = *f.window;
         const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 4);
+        QSignalSpy loaded(&w, &Reader::Loaded);
         HeldLoad held(f);
-        bool closedAtOnce = true;
-        QVERIFY(held.Run([&] { f.Load(large); }, [&] {
+        bool closedAtOnce = false;
+        QVERIFY(held.Run([&] { f.AskToLoad(large); }, [&] {
             QTest::mouseClick(w.cmdExit, Qt::LeftButton);
-            closedAtOnce = !w.isVisible();
+            closedAtOnce = !w.isVisible() && !w.IsLoading();
         }));
-        QVERIFY(!closedAtOnce);
+        QVERIFY(closedAtOnce);
         QVERIFY(f.window);
-        QVERIFY(!f.window->isVisible());
+        // Deleted, it has waited for the load to notice.
         ProcessDeletes();
         QVERIFY(!f.window);
+        QCOMPARE(loaded.count(), 0);
         QCOMPARE(f.data.NumPoints(), 100);
+        QCOMPARE(f.data.FileTimeMode(), 2);
     }
 
     // A file dropped during a load ends it; the dropped one is read instead.
@@ -387,7 +408,10 @@ private slots:
         const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 4);
         const QString dropped = f.WriteFile(QStringLiteral("dropped.Rdx"), RecordingText(1, Numbered(45)));
         HeldLoad held(f);
-        QVERIFY(held.Run([&] { f.Load(large); }, [&] { Drop(w, dropped); }));
+        QSignalSpy loaded(&w, &Reader::Loaded);
+        QVERIFY(held.Run([&] { f.AskToLoad(large); }, [&] { Drop(w, dropped); }));
+        // Only the dropped file's load is shown.
+        QCOMPARE(loaded.count(), 1);
         QCOMPARE(f.data.DataFile(), dropped);
         QCOMPARE(f.data.NumPoints(), 45);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + dropped + QLatin1Char(')'));

@@ -5,6 +5,7 @@
 // throughout.
 
 #include "JournalFiles.h"
+#include "ViewerWindow.h"
 #include "platform/fakes/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
@@ -62,14 +63,9 @@ struct Fixture {
     }
     Reader& Open()
     {
-        return *ShowOrRaise(window,
-                            [this] { return new Reader(platform, data, fileDialog, PathOf(QStringLiteral("Temp.Rdx"))); });
+        return OpenViewer(window, platform, data, fileDialog, PathOf(QStringLiteral("Temp.Rdx")));
     }
-    void Load(Reader& w, const QString& path)
-    {
-        data.SetDataFile(path);
-        w.Load_Data();
-    }
+    void Load(Reader& w, const QString& path) { LoadAndWait(w, data, path); }
 
     FakePlatform platform;
     ViewerData data;

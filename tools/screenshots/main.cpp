@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -152,6 +153,23 @@ T* Find(QWidget* owner, Shots& shots)
     if (!window)
         shots.Missing(T::staticMetaObject.className());
     return window;
+}
+
+// The viewer the application opened on a recording, once its load is shown.
+halvik::Reader* LoadedViewer(QWidget* owner, Shots& shots)
+{
+    auto* viewer = Find<halvik::Reader>(owner, shots);
+    if (!viewer || !viewer->IsLoading())
+        return viewer;
+    QEventLoop waiting;
+    QObject::connect(viewer, &halvik::Reader::Loaded, &waiting, &QEventLoop::quit);
+    QTimer::singleShot(60000, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    if (viewer->IsLoading()) {
+        shots.Missing("the viewer's recording");
+        return nullptr;
+    }
+    return viewer;
 }
 
 // The session's clock: a second a tick, from 08:40:00 on the pictures' day
@@ -413,7 +431,7 @@ int main(int argc, char* argv[])
     if (!recordings.isValid() || !WriteRecording(recording, 5400, counter))
         return 1;
     desktop.OpenPlotFile(recording);
-    if (auto* viewer = Find<halvik::Reader>(&window, shots)) {
+    if (auto* viewer = LoadedViewer(&window, shots)) {
         // An hour and a half opens at 60X: one page is the first hour.
         viewer->Timer1->stop();
         shots.Save(viewer, QStringLiteral("viewer-60x"));
@@ -444,7 +462,7 @@ int main(int argc, char* argv[])
         return 1;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     desktop.OpenPlotFile(surveyed);
-    if (auto* viewer = Find<halvik::Reader>(&window, shots)) {
+    if (auto* viewer = LoadedViewer(&window, shots)) {
         viewer->Timer1->stop();
         viewer->resize(halvik::Reader::kMinimumSize);
         viewer->Slider->setValue(870);
@@ -461,7 +479,7 @@ int main(int argc, char* argv[])
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     desktop.OpenPlotFile(bench);
-    if (auto* viewer = Find<halvik::Reader>(&window, shots)) {
+    if (auto* viewer = LoadedViewer(&window, shots)) {
         viewer->Timer1->stop();
         viewer->resize(halvik::Reader::kMinimumSize);
         viewer->opt1X->setChecked(true);
