@@ -5,6 +5,7 @@
 #include "ChartStyle.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -175,6 +176,10 @@ private:
 // pixels, as on a screen at 100 % or 200 %; none otherwise.
 std::optional<double> WholePixelRatio(const QPainter& painter)
 {
+    // A picture, a printer or an SVG file keeps shapes as shapes.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster)
+        return std::nullopt;
     const QTransform t = painter.deviceTransform();
     const double ratio = t.m11();
     const bool whole = t.type() <= QTransform::TxScale && ratio >= 1.0 && t.m22() == ratio
