@@ -3,6 +3,7 @@
 #include "monitor/Geiger.h"
 #include "publish/PublishConfig.h"
 #include "publish/SessionPublishing.h"
+#include "session/MonitorSession.h"
 #include "settings/frmSettings.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
@@ -44,7 +45,8 @@ Geiger* DesktopApp::CreateMainWindow()
 {
     if (m_main)
         return m_main.get();
-    m_main = std::make_unique<Geiger>(m_platform, m_fileDialog);
+    m_session = std::make_unique<MonitorSession>(m_platform, Geiger::WorkingRecordingIn(m_platform.ProgramDirectory()));
+    m_main = std::make_unique<Geiger>(*m_session, m_platform, m_fileDialog);
     Geiger* main = m_main.get();
     connect(main, &Geiger::ViewerRequested, this, &DesktopApp::OpenViewer);
     connect(main, &Geiger::SettingsRequested, this, &DesktopApp::OpenSettings);
@@ -70,7 +72,7 @@ void DesktopApp::StartPublishing()
         m_main->ShowLink(Geiger::Link::Lost, QStringLiteral("MQTT: ") + resolved.Reason());
         return;
     }
-    m_publishing = std::make_unique<SessionPublishing>(m_main->Session(), std::move(options));
+    m_publishing = std::make_unique<SessionPublishing>(*m_session, std::move(options));
     const auto show = [this](SessionPublishing::LinkState state) {
         const Geiger::Link link = state == SessionPublishing::LinkState::Connected ? Geiger::Link::Connected
                                   : state == SessionPublishing::LinkState::Lost    ? Geiger::Link::Lost

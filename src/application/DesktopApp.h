@@ -13,6 +13,7 @@
 namespace halvik {
 
 class Geiger;
+class MonitorSession;
 class Platform;
 class Reader;
 class SessionPublishing;
@@ -75,6 +76,9 @@ public:
     // The viewer's data, which outlives its window.
     [[nodiscard]] ViewerData& SharedViewerData() { return m_viewerData; }
 
+    // The live monitor the main window shows; made with the main window.
+    [[nodiscard]] MonitorSession* Session() const { return m_session.get(); }
+
     // Null unless publish.conf names a broker.
     [[nodiscard]] SessionPublishing* Publishing() const { return m_publishing.get(); }
 
@@ -87,6 +91,9 @@ private:
     // Declared before the main window: the windows, its children, go first.
     PlotFileDialog m_fileDialog;
     ViewerData m_viewerData;
+    // Before the main window, which shows it, and publishing, which reads
+    // its ticks: it goes last.
+    std::unique_ptr<MonitorSession> m_session;
     std::unique_ptr<Geiger> m_main;
     QPointer<Reader> m_viewer;
     QPointer<frmSettings> m_settings;

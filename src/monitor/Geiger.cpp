@@ -41,10 +41,10 @@ enum LedImage { LedOff, LedBlue, LedGreen };
 
 } // namespace
 
-Geiger::Geiger(Platform& platform, PlotFileDialog& fileDialog, QWidget* parent)
+Geiger::Geiger(MonitorSession& session, Platform& platform, PlotFileDialog& fileDialog, QWidget* parent)
     : QWidget(parent)
     , m_platform(platform)
-    , m_session(platform, QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Temp.Rdx")))
+    , m_session(session)
     , m_settings(SettingsFilePath(platform.ProgramDirectory()))
     , m_fileDialog(fileDialog)
 {
@@ -58,6 +58,11 @@ Geiger::Geiger(Platform& platform, PlotFileDialog& fileDialog, QWidget* parent)
     (void)m_place.Restore(this);
 }
 
+QString Geiger::WorkingRecordingIn(const QString& programDirectory)
+{
+    return QDir(programDirectory).filePath(QStringLiteral("Temp.Rdx"));
+}
+
 void Geiger::KeepPlaceIn(WindowPlace place)
 {
     m_place = std::move(place);
@@ -67,6 +72,8 @@ void Geiger::KeepPlaceIn(WindowPlace place)
 Geiger::~Geiger()
 {
     Form_Unload();
+    // The session outlives this window: no later box of its may name it.
+    m_session.SetDialogParent(nullptr);
 }
 
 // ---------------------------------------------------------------- layout

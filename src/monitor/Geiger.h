@@ -38,10 +38,16 @@ class Geiger : public QWidget {
     Q_OBJECT
 
 public:
+    // `session` is the live monitor this window shows and drives; whoever
+    // made it (the application) keeps it, and it must outlive the window.
     // Save As goes through `fileDialog`, which the viewer shares and which
-    // must outlive the window.
-    Geiger(Platform& platform, PlotFileDialog& fileDialog, QWidget* parent = nullptr);
+    // must outlive the window too.
+    Geiger(MonitorSession& session, Platform& platform, PlotFileDialog& fileDialog, QWidget* parent = nullptr);
     ~Geiger() override;
+
+    // The working recording of the desktop's session, in the program's
+    // directory.
+    [[nodiscard]] static QString WorkingRecordingIn(const QString& programDirectory);
 
     // The live monitor this window shows and drives.
     [[nodiscard]] MonitorSession& Session() { return m_session; }
@@ -131,7 +137,7 @@ private:
     void SetCaption();
 
     Platform& m_platform;
-    MonitorSession m_session;
+    MonitorSession& m_session;
     // Halvik.INI: what the session is given to put into effect.
     SettingsStore m_settings;
     PlotFileDialog& m_fileDialog;

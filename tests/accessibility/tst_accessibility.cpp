@@ -158,7 +158,7 @@ struct Windows {
         platform.SetPortAvailable(1);
         platform.SetPortAvailable(3);
         (void)WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults());
-        main = std::make_unique<Geiger>(platform, fileDialog);
+        main = std::make_unique<Geiger>(session, platform, fileDialog);
         QFile recording(viewerFile);
         if (!recording.open(QIODevice::WriteOnly) || recording.write("1\r\n20,1.04\r\n30,1.56\r\n") < 0)
             qFatal("cannot write the viewer's recording");
@@ -194,6 +194,7 @@ struct Windows {
     PlotFileDialog fileDialog;
     ViewerData viewerData;
     const QString viewerFile = QDir(platform.ProgramDirectory()).filePath(QStringLiteral("Morning.Rdx"));
+    MonitorSession session{platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory())};
     std::unique_ptr<Geiger> main;
     std::unique_ptr<Reader> viewer;
     std::unique_ptr<frmSettings> settings;

@@ -72,7 +72,8 @@ private slots:
     {
         SerialOnlyPlatform platform;
         PlotFileDialog fileDialog;
-        Geiger w(platform, fileDialog);
+        MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
+        Geiger w(session, platform, fileDialog);
         QCOMPARE(w.cboComPorts->count(), 1);
         QCOMPARE(w.cboComPorts->itemText(0), QStringLiteral("COM1"));
         QCOMPARE(w.cboComPorts->itemData(0, Qt::ToolTipRole).toString(), m_device);
@@ -125,7 +126,8 @@ private slots:
         qputenv("HALVIK_PORTS", link.toLocal8Bit());
         SerialOnlyPlatform platform;
         PlotFileDialog fileDialog;
-        Geiger w(platform, fileDialog);
+        MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
+        Geiger w(session, platform, fileDialog);
         QVERIFY(w.Session().PortOpen());
         w.cmdStart_Click();
         QTRY_VERIFY_WITH_TIMEOUT(w.Session().Sampling().TotalPoints() >= 2, 6000);
@@ -154,7 +156,8 @@ private slots:
     {
         SerialOnlyPlatform platform;
         PlotFileDialog fileDialog;
-        Geiger w(platform, fileDialog);
+        MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
+        Geiger w(session, platform, fileDialog);
         w.cmdStart_Click();
         Send({0x07, 0x00});
         (void)w.Session().Tick();

@@ -23,7 +23,7 @@ struct GeigerFixture {
     {
         for (int port : ports)
             platform.SetPortAvailable(port);
-        window = std::make_unique<Geiger>(platform, fileDialog);
+        window = std::make_unique<Geiger>(session, platform, fileDialog);
         // Without a settings file the start-up says so once; the tests
         // start from there.
         startupMessages = platform.messages;
@@ -32,7 +32,7 @@ struct GeigerFixture {
     }
 
     Geiger& w() { return *window; }
-    MonitorSession& s() { return window->Session(); }
+    MonitorSession& s() { return session; }
 
     // Changes some settings, as a saved settings dialog would.
     template <typename Change>
@@ -79,6 +79,8 @@ struct GeigerFixture {
 
     FakePlatform platform;
     PlotFileDialog fileDialog;
+    // As the application has it: the session made first, the window on it.
+    MonitorSession session{platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory())};
     std::unique_ptr<Geiger> window;
     std::vector<FakePlatform::ShownMessage> startupMessages;
 };

@@ -47,7 +47,8 @@ private slots:
         }
         QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Succeeded());
         PlotFileDialog fileDialog;
-        Geiger w(platform, fileDialog);
+        MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
+        Geiger w(session, platform, fileDialog);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik"));
         QCOMPARE(w.cboComPorts->count(), 2);
         QCOMPARE(w.cboComPorts->currentText(), QStringLiteral("COM2"));
@@ -77,7 +78,8 @@ private slots:
         QVERIFY(QDir(platform.ProgramDirectory()).mkdir(QStringLiteral("Temp.Rdx")));
         QVERIFY(WriteSettingsFile(SettingsFilePath(platform.ProgramDirectory()), SettingsRecord::Defaults()).Succeeded());
         PlotFileDialog fileDialog;
-        Geiger w(platform, fileDialog);
+        MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
+        Geiger w(session, platform, fileDialog);
         QVERIFY(w.lblNotice->Notice().contains(QStringLiteral("Recording is not possible")));
         QCOMPARE(platform.messages.size(), std::size_t(0));
         QVERIFY(w.Session().PortOpen());
