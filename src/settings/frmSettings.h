@@ -33,15 +33,9 @@ public:
     // when it closes.
     explicit frmSettings(Platform& platform, QWidget* parent = nullptr);
 
-    // Handlers, public so tests can drive them as the buttons do.
+    // Shows what the settings file holds now, as on opening; a colour the
+    // file does not give stays as it is shown.
     void ReadSettings();
-    void cmdDefaults_Click();
-    void cmdSave_Click();
-    void cmdClose_Click();
-    void cmdAlarmOnOff_Click();
-    void cmdChartColor_Click() { ChooseColorFor(cmdChartColor); }
-    void cmdPlotColor_Click() { ChooseColorFor(cmdPlotColor); }
-    void cmdGridColor_Click() { ChooseColorFor(cmdGridColor); }
 
 signals:
     // After Save wrote the file and the user closed the confirmation: the
@@ -55,6 +49,14 @@ protected:
 private:
     void BuildControls();
     void ConnectControls();
+
+    void cmdDefaults_Click();
+    void cmdSave_Click();
+    void cmdClose_Click();
+    void cmdAlarmOnOff_Click();
+    void cmdChartColor_Click() { ChooseColorFor(cmdChartColor); }
+    void cmdPlotColor_Click() { ChooseColorFor(cmdPlotColor); }
+    void cmdGridColor_Click() { ChooseColorFor(cmdGridColor); }
 
     void ShowAlarm(bool on);
     [[nodiscard]] bool AlarmShownOn() const;

@@ -2,6 +2,7 @@
 #include "settings/UserSettings.h"
 #include "settings/frmSettings.h"
 #include "platform/fakes/FakePlatform.h"
+#include "support/Controls.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
 
@@ -21,6 +22,8 @@
 #include <unistd.h>
 
 using namespace halvik;
+using halvik::testing::Click;
+using halvik::testing::Control;
 
 namespace {
 
@@ -92,9 +95,7 @@ private slots:
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(w.windowModality(), Qt::NonModal);
-        auto* label = w.findChild<QLabel*>(name);
-        QVERIFY(label != nullptr);
-        QCOMPARE(label->text(), text);
+        QCOMPARE(Label(name)->text(), text);
     }
 
     // The window and its four panels each carry a stretched picture.
@@ -112,7 +113,7 @@ private slots:
 
     void controlsWithoutCaptionsAreNamed()
     {
-        frmSettings& w = Open();
+        Open();
         for (auto [name, accessible] : {std::pair{"txtChartTitle", "Chart Title"},
                                         {"txtAlarm", "Peak Value"},
                                         {"cmdChartColor", "Chart Color"},
@@ -121,9 +122,7 @@ private slots:
                                         {"optStandardUS", "Standard US"},
                                         {"optSI", "International (SI)"},
                                         {"optCPS", "CPS"}}) {
-            auto* control = w.findChild<QWidget*>(QLatin1String(name));
-            QVERIFY2(control != nullptr, name);
-            QCOMPARE(control->accessibleName(), QString(accessible));
+            QCOMPARE(Find<QWidget>(QLatin1String(name))->accessibleName(), QString(accessible));
         }
         for (const char* name : {"cmdChartColor", "cmdPlotColor", "cmdGridColor"}) {
             HoverButton* button = Button(name);
@@ -131,7 +130,7 @@ private slots:
             QCOMPARE(button->Caption(), QString());
         }
         // The dose unit option is named by the unit in force.
-        Option("optSI")->click();
+        Press("optSI");
         QCOMPARE(Option("optmRh")->accessibleName(), QStringLiteral("mSv/hr"));
     }
 
@@ -181,7 +180,7 @@ private slots:
         frmSettings& w = Open();
         // Colours the file may leave in place.
         const int before[3] = {101, 202, 303};
-        SetColors(w, before);
+        SetColors(before);
         if (file != "<none>")
             QVERIFY(PutSettings(file));
         w.ReadSettings();
@@ -211,7 +210,7 @@ private slots:
         QSignalSpy saved(&w, &frmSettings::Saved);
         QCOMPARE(Label("lblmRh")->text(), QStringLiteral("mSv/hr"));
 
-        Button("cmdDefaults")->click();
+        Press("cmdDefaults");
         QCOMPARE(Edit("txtChartTitle")->text(), QStringLiteral("Halvik - Radiation Monitor"));
         QVERIFY(Option("optStandardUS")->isChecked());
         QCOMPARE(Label("lblmRh")->text(), QStringLiteral("mR/hr"));
@@ -224,7 +223,7 @@ private slots:
         QCOMPARE(ColorOfButton("cmdGridColor"), 0);
         QCOMPARE(SettingsBytes(), file);
 
-        Button("cmdClose")->click();
+        Press("cmdClose");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(m_window.isNull());
         QCOMPARE(SettingsBytes(), file);
@@ -235,7 +234,7 @@ private slots:
     void frameCloseWritesNothing()
     {
         frmSettings& w = Open();
-        Button("cmdDefaults")->click();
+        Press("cmdDefaults");
         QVERIFY(w.close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(m_window.isNull());
@@ -258,7 +257,7 @@ private slots:
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QSignalSpy saved(&w, &frmSettings::Saved);
-        Button("cmdDefaults")->click();
+        Press("cmdDefaults");
         auto* control = Find<QWidget>(focus);
         control->setFocus();
         QTest::keyClick(control, Qt::Key_Escape);
@@ -334,7 +333,7 @@ private slots:
         box->clear();
         QTest::keyClicks(box, QStringLiteral("1,2"));
         QCOMPARE(box->text(), QStringLiteral("1.2"));
-        Button("cmdSave")->click();
+        Press("cmdSave");
         QVERIFY(ReadSettingsFields(SettingsFilePath(m_platform->ProgramDirectory())).contains(QStringLiteral("1.2")));
     }
 
@@ -342,17 +341,17 @@ private slots:
     {
         Open();
         for (bool startOn : {false, true}) {
-            Button("cmdAlarmOnOff")->click();
+            Press("cmdAlarmOnOff");
             if (startOn)
-                Button("cmdAlarmOnOff")->click();
+                Press("cmdAlarmOnOff");
             const QString label = Label("lblAlarm")->text();
             const QString caption = Button("cmdAlarmOnOff")->Caption();
-            Button("cmdAlarmOnOff")->click();
+            Press("cmdAlarmOnOff");
             QVERIFY(Label("lblAlarm")->text() != label);
             const HoverButton* button = Button("cmdAlarmOnOff");
             QCOMPARE(button->PressedCaption(), button->Caption());
             QCOMPARE(button->HoverCaption(), button->Caption());
-            Button("cmdAlarmOnOff")->click();
+            Press("cmdAlarmOnOff");
             QCOMPARE(Label("lblAlarm")->text(), label);
             QCOMPARE(Button("cmdAlarmOnOff")->Caption(), caption);
         }
@@ -378,8 +377,8 @@ private slots:
         QFETCH(QString, opposite);
         QFETCH(QString, otherPair);
         Open();
-        Option(opposite)->click();
-        Option(otherPair)->click();
+        Press(opposite);
+        Press(otherPair);
         QVERIFY(!Option(option)->isChecked());
         QTest::mouseClick(Label(label), Qt::LeftButton);
         QVERIFY(Option(option)->isChecked());
@@ -389,15 +388,15 @@ private slots:
 
     void colorPicker()
     {
-        frmSettings& w = Open();
-        Button("cmdDefaults")->click();
+        Open();
+        Press("cmdDefaults");
         m_platform->colorAnswers = {255, std::nullopt, 16711680};
-        w.cmdChartColor_Click();
+        Press("cmdChartColor");
         QCOMPARE(ColorOfButton("cmdChartColor"), 255);
         QCOMPARE(Button("cmdChartColor")->HoverFaceColor(), Button("cmdChartColor")->FaceColor());
-        w.cmdPlotColor_Click(); // cancelled
+        Press("cmdPlotColor"); // cancelled
         QCOMPARE(ColorOfButton("cmdPlotColor"), 11954481);
-        Button("cmdGridColor")->click();
+        Press("cmdGridColor");
         QCOMPARE(ColorOfButton("cmdGridColor"), 16711680);
         QCOMPARE(Button("cmdGridColor")->HoverFaceColor(), Button("cmdGridColor")->FaceColor());
         QCOMPARE(m_platform->colorRequests.size(), std::size_t(3));
@@ -417,20 +416,20 @@ private slots:
         QFETCH(bool, alarmOn);
         QFETCH(QByteArray, alarmLine);
         frmSettings& w = Open();
-        Button("cmdDefaults")->click();
+        Press("cmdDefaults");
         Edit("txtChartTitle")->setText(QStringLiteral("  Lab 3  "));
-        Option("optSI")->click();
+        Press("optSI");
         if (alarmOn)
-            Button("cmdAlarmOnOff")->click();
-        Option("optmRh")->click();
+            Press("cmdAlarmOnOff");
+        Press("optmRh");
         Edit("txtAlarm")->setText(QStringLiteral("1..5"));
         m_platform->colorAnswers = {65280};
-        w.cmdPlotColor_Click();
+        Press("cmdPlotColor");
 
         std::size_t messagesAtSaved = 0;
         connect(&w, &frmSettings::Saved, this, [&] { messagesAtSaved = m_platform->messages.size(); });
         QSignalSpy saved(&w, &frmSettings::Saved);
-        Button("cmdSave")->click();
+        Press("cmdSave");
 
         QCOMPARE(SettingsBytes(),
                  Lines({"[ChartTitle]", "  Lab 3  ", "[UnitOptions]", "SI", "[Alarm]", alarmLine, "mRh", "1..5",
@@ -451,18 +450,18 @@ private slots:
     {
         QStringList saved;
         {
-            frmSettings& w = Open();
+            Open();
             Edit("txtChartTitle")->setText(QStringLiteral("\"West\" lab, room 3"));
-            Option("optStandardUS")->click();
-            Button("cmdAlarmOnOff")->click(); // without a file the dialog opened with the alarm on
-            Option("optCPS")->click();
+            Press("optStandardUS");
+            Press("cmdAlarmOnOff"); // without a file the dialog opened with the alarm on
+            Press("optCPS");
             Edit("txtAlarm")->setText(QStringLiteral("50"));
             m_platform->colorAnswers = {1, 2, 3};
-            w.cmdChartColor_Click();
-            w.cmdPlotColor_Click();
-            w.cmdGridColor_Click();
+            Press("cmdChartColor");
+            Press("cmdPlotColor");
+            Press("cmdGridColor");
             saved = Snapshot();
-            w.cmdSave_Click();
+            Press("cmdSave");
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(m_window.isNull());
         }
@@ -484,8 +483,7 @@ private slots:
         UserSettings().SetAlarmLatch(false);
         {
             frmSettings& w = Open();
-            auto* latch = w.findChild<QCheckBox*>(QStringLiteral("chkLatch"));
-            QVERIFY(latch);
+            auto* latch = Find<QCheckBox>(QStringLiteral("chkLatch"));
             QVERIFY(!latch->isChecked());
             QCOMPARE(latch->text(), QStringLiteral("Keep the alarm until acknowledged"));
             // Under the buttons: nothing that was there moved.
@@ -495,16 +493,16 @@ private slots:
             QTest::mouseClick(latch, Qt::LeftButton, {}, QPoint(8, latch->height() / 2));
             QVERIFY(latch->isChecked());
             const QByteArray before = SettingsBytes();
-            Button("cmdDefaults")->click();
+            Press("cmdDefaults");
             QVERIFY(!latch->isChecked());
             latch->setChecked(true);
-            Button("cmdSave")->click();
+            Press("cmdSave");
             QVERIFY(!SettingsBytes().contains("ackn"));
             QVERIFY(SettingsBytes() != before || before.isEmpty());
         }
         QVERIFY(UserSettings().AlarmLatch());
         frmSettings& again = Open();
-        QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("chkLatch"))->isChecked());
+        QVERIFY(Control<QCheckBox>(again, u"chkLatch")->isChecked());
         UserSettings().SetAlarmLatch(false);
         QCoreApplication::setOrganizationName(organization);
         QStandardPaths::setTestModeEnabled(false);
@@ -514,8 +512,8 @@ private slots:
     void thresholdTrimmedOnTheWayThrough()
     {
         QVERIFY(PutSettings(Lines({"", "T", "", "SI", "", "On", "CPS", "  5 ", "", "1", "", "2", "", "3"})));
-        frmSettings& w = Open();
-        w.cmdSave_Click();
+        Open();
+        Press("cmdSave");
         QVERIFY(SettingsBytes().contains("\r\nCPS\r\n5\r\n"));
     }
 
@@ -543,7 +541,7 @@ private slots:
         frmSettings& w = Open();
         QSignalSpy saved(&w, &frmSettings::Saved);
         Edit("txtChartTitle")->setText(QStringLiteral("New title"));
-        w.cmdSave_Click();
+        Press("cmdSave");
         QFile::setPermissions(m_platform->ProgramDirectory(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -573,19 +571,19 @@ private slots:
         QCOMPARE(open.data(), first);
         QVERIFY(first->isVisible());
         QCOMPARE(first->parentWidget(), &owner);
-        first->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("typed"));
+        Control<QLineEdit>(*first, u"txtChartTitle")->setText(QStringLiteral("typed"));
         QVERIFY(PutSettings(Fixture("Defaults.INI")));
         first->showMinimized();
 
         QCOMPARE(show(), first);
         QVERIFY(!first->isMinimized());
-        QCOMPARE(first->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->text(), QStringLiteral("typed"));
+        QCOMPARE(Control<QLineEdit>(*first, u"txtChartTitle")->text(), QStringLiteral("typed"));
 
         first->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(open.isNull());
         frmSettings* second = show();
-        QCOMPARE(second->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->text(),
+        QCOMPARE(Control<QLineEdit>(*second, u"txtChartTitle")->text(),
                  QStringLiteral("Halvik - Radiation Monitor"));
         delete second;
     }
@@ -601,10 +599,7 @@ private:
     template <typename T>
     T* Find(const QString& name) const
     {
-        T* child = m_window->findChild<T*>(name);
-        if (child == nullptr)
-            qFatal("no control %s", qPrintable(name));
-        return child;
+        return Control<T>(*m_window, name);
     }
     HoverButton* Button(const char* name) const { return Find<HoverButton>(QLatin1String(name)); }
     QRadioButton* Option(const QString& name) const { return Find<QRadioButton>(name); }
@@ -612,18 +607,20 @@ private:
     QLabel* Label(const QString& name) const { return Find<QLabel>(name); }
     QLabel* Label(const char* name) const { return Find<QLabel>(QLatin1String(name)); }
     QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(QLatin1String(name)); }
+    // The user's click on the control named `name`.
+    void Press(const QString& name) const { Click(*Find<QWidget>(name)); }
+    void Press(const char* name) const { Press(QLatin1String(name)); }
 
     int ColorOfButton(const char* name) const
     {
         const QColor c = Button(name)->FaceColor();
         return c.red() | (c.green() << 8) | (c.blue() << 16);
     }
-    void SetColors(frmSettings& w, const int (&colors)[3])
+    void SetColors(const int (&colors)[3])
     {
         m_platform->colorAnswers = {colors[0], colors[1], colors[2]};
-        w.cmdChartColor_Click();
-        w.cmdPlotColor_Click();
-        w.cmdGridColor_Click();
+        for (const char* name : {"cmdChartColor", "cmdPlotColor", "cmdGridColor"})
+            Press(name);
     }
     // Everything the controls show.
     QStringList Snapshot() const
