@@ -18,14 +18,12 @@ class frmAbout : public QDialog {
 public:
     explicit frmAbout(QWidget* parent = nullptr);
 
-    void cmdOK_Click();
-
 private:
     void BuildControls();
     void ConnectControls();
     void Form_Load();
+    void cmdOK_Click();
 
-public:
     // Controls, named as the window names them.
     QLabel* adv = nullptr;
     QLabel* lblDGC = nullptr;

@@ -23,9 +23,6 @@ public:
 
     explicit frmSplashScreen(MainWindowFactory createMainWindow, QWidget* parent = nullptr);
 
-    // The timer's handler, public so tests can tick it instead of waiting.
-    void Timer_Timer();
-
     // The main window once the timer has created it.
     [[nodiscard]] QWidget* MainWindow() const { return m_mainWindow; }
 
@@ -41,12 +38,12 @@ private:
     void BuildControls();
     void ConnectControls();
     void Form_Load();
+    void Timer_Timer();
 
     MainWindowFactory m_createMainWindow;
     QWidget* m_mainWindow = nullptr;
     bool m_isLoadingMainWindow = false;
 
-public:
     // Controls, named as the window names them.
     QFrame* Rectangle = nullptr;
     QLabel* adv = nullptr;

@@ -52,11 +52,6 @@ public:
 
     [[nodiscard]] const EventsModel& Model() const { return m_model; }
 
-    // Controls, named as the window names them.
-    QLabel* lblEvents = nullptr;
-    QTreeView* lstEvents = nullptr;
-    HoverButton* cmdClose = nullptr;
-
 signals:
     // Enter or a double click on an event.
     void Activated(const halvik::JournalLine& line);
@@ -71,6 +66,11 @@ private:
     EventsModel m_model;
     QString m_recordingName;
     WindowPlace m_place = WindowPlace::OfApplication(QStringLiteral("Events"));
+
+    // Controls, named as the window names them.
+    QLabel* lblEvents = nullptr;
+    QTreeView* lstEvents = nullptr;
+    HoverButton* cmdClose = nullptr;
 };
 
 } // namespace halvik

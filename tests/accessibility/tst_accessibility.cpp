@@ -11,6 +11,7 @@
 #include "settings/frmSettings.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
+#include "support/Controls.h"
 #include "viewer/Reader.h"
 #include "widgets/EventsWindow.h"
 #include "widgets/PlotFileDialog.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -167,7 +169,7 @@ struct Windows {
         settings = std::make_unique<frmSettings>(platform);
         about = std::make_unique<frmAbout>();
         splash = std::make_unique<frmSplashScreen>([]() -> QWidget* { return nullptr; });
-        splash->Timer->stop();
+        testing::Control<QTimer>(*splash, u"Timer")->stop();
         events = std::make_unique<EventsWindow>();
         events->KeepPlaceIn(WindowPlace());
         events->SetRecordingName(QStringLiteral("Morning.Rdx"));
@@ -262,8 +264,8 @@ private slots:
         QVERIFY(!Node(main.pctAlarm)->state().invisible);
         QCOMPARE(Node(main.lblmRh)->text(QAccessible::Name), QStringLiteral("mSv/hr"));
 
-        auto* alarmButton = m_windows->settings->findChild<QAbstractButton*>(QStringLiteral("cmdAlarmOnOff"));
-        alarmButton->click();
+        auto* alarmButton = testing::Control<QAbstractButton>(*m_windows->settings, u"cmdAlarmOnOff");
+        testing::Click(*alarmButton);
         QCOMPARE(Node(alarmButton->parentWidget())->text(QAccessible::Name), QStringLiteral("Alarm is ON"));
 
         for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(m_windows->settings.get())}) {
@@ -334,8 +336,7 @@ private slots:
         QFETCH(QString, value);
         QWidget* shown = m_windows->ByName(window);
         QVERIFY(shown);
-        auto* widget = shown->findChild<QWidget*>(control);
-        QVERIFY(widget);
+        auto* widget = testing::Control<QWidget>(*shown, control);
         // Reached from the window, not only asked for.
         bool reached = false;
         for (const auto& [node, depth] : Walk(Node(shown)))

@@ -17,6 +17,7 @@
 #include "widgets/HoverButton.h"
 #include "widgets/chart/Chart.h"
 
+#include "support/Controls.h"
 #include "support/FileBytes.h"
 
 #include <QApplication>
@@ -222,15 +223,15 @@ private slots:
         f.main->cmdSettings_Click();
         frmSettings* dialog = f.app.SettingsWindow();
         QVERIFY(dialog);
-        dialog->cmdDefaults_Click();
-        dialog->cmdAlarmOnOff_Click();
-        dialog->findChild<QRadioButton*>(QStringLiteral("optCPS"))->click();
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtAlarm"))->setText(QStringLiteral("50"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("Bench 4"));
+        Click(*dialog, u"cmdDefaults");
+        Click(*dialog, u"cmdAlarmOnOff");
+        Click(*dialog, u"optCPS");
+        Control<QLineEdit>(*dialog, u"txtAlarm")->setText(QStringLiteral("50"));
+        Control<QLineEdit>(*dialog, u"txtChartTitle")->setText(QStringLiteral("Bench 4"));
         f.platform.colorAnswers = {std::int32_t(255)};
-        dialog->cmdChartColor_Click();
+        Click(*dialog, u"cmdChartColor");
         f.platform.messages.clear();
-        dialog->cmdSave_Click();
+        Click(*dialog, u"cmdSave");
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, QStringLiteral("Settings saved."));
         // The main window follows at once; the open viewer keeps its colours.
@@ -252,9 +253,9 @@ private slots:
         f.main->cmdSettings_Click();
         dialog = f.app.SettingsWindow();
         QVERIFY(dialog);
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtChartTitle"))->setText(QStringLiteral("Bench 5"));
+        Control<QLineEdit>(*dialog, u"txtChartTitle")->setText(QStringLiteral("Bench 5"));
         f.platform.messages.clear();
-        dialog->cmdSave_Click();
+        Click(*dialog, u"cmdSave");
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.main->MSChart->TitleText(), QStringLiteral("Bench 5"));
     }
@@ -284,7 +285,7 @@ private slots:
             QPointer<frmSplashScreen> splash = app.Start(file);
             QVERIFY(splash);
             QVERIFY(!app.MainWindow());
-            splash->Timer_Timer();
+            testing::Tick(*splash, u"Timer");
             QVERIFY(app.MainWindow() && app.MainWindow()->isVisible());
         } else {
             app.CreateMainWindow()->show();
@@ -342,7 +343,7 @@ private slots:
         // Shown as the splash screen shows it: hand-overs wait for that.
         QPointer<frmSplashScreen> splash = f.app.Start();
         QVERIFY(splash);
-        splash->Timer_Timer();
+        testing::Tick(*splash, u"Timer");
         if (viewerOpen) {
             Reader* viewer = f.app.OpenPlotFile(before);
             QVERIFY(viewer && WaitForLoad(*viewer));
@@ -426,7 +427,7 @@ private slots:
         platform.SetPortAvailable(1);
         DesktopApp app(platform);
         QPointer<frmSplashScreen> splash = app.Start();
-        splash->Timer_Timer();
+        testing::Tick(*splash, u"Timer");
         ProcessDeletes();
         QVERIFY(splash.isNull());
         QVERIFY(app.MainWindow()->isVisible());

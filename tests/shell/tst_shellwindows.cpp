@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 #include "shell/frmSplashScreen.h"
+#include "support/Controls.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
 
@@ -15,6 +16,9 @@
 #include <memory>
 
 using namespace halvik;
+using halvik::testing::Click;
+using halvik::testing::Control;
+using halvik::testing::Tick;
 
 namespace {
 
@@ -70,19 +74,24 @@ void tst_shellwindows::cleanup()
 void tst_shellwindows::splashShowsProductAndVersion()
 {
     auto* splash = new frmSplashScreen([] { return nullptr; });
-    QCOMPARE(splash->lblDGC->text(), QStringLiteral("Halvik"));
-    QCOMPARE(splash->lblTitle->text(), QStringLiteral(" Geiger Counter Software"));
-    QCOMPARE(splash->Label1->text(), QStringLiteral(" Version 1.2"));
-    QCOMPARE(splash->lblCopyRight->text().split(QLatin1Char('\n')).size(), 2);
-    QVERIFY(splash->lblTitle->font().bold());
-    QCOMPARE(splash->lblTitle->font().pointSizeF(), 12.0);
-    QCOMPARE(splash->Label1->font().pointSizeF(), 9.75);
-    for (const QLabel* other : {splash->lblTitle, splash->Label1, splash->lblCopyRight})
-        QVERIFY(splash->lblDGC->font().pointSizeF() > other->font().pointSizeF());
-    QCOMPARE(splash->adv->pixmap().deviceIndependentSize(), QSizeF(128, 128));
+    const QLabel* lblDGC = Control<QLabel>(*splash, u"lblDGC");
+    const QLabel* lblTitle = Control<QLabel>(*splash, u"lblTitle");
+    const QLabel* Label1 = Control<QLabel>(*splash, u"Label1");
+    const QLabel* lblCopyRight = Control<QLabel>(*splash, u"lblCopyRight");
+    QCOMPARE(lblDGC->text(), QStringLiteral("Halvik"));
+    QCOMPARE(lblTitle->text(), QStringLiteral(" Geiger Counter Software"));
+    QCOMPARE(Label1->text(), QStringLiteral(" Version 1.2"));
+    QCOMPARE(lblCopyRight->text().split(QLatin1Char('\n')).size(), 2);
+    QVERIFY(lblTitle->font().bold());
+    QCOMPARE(lblTitle->font().pointSizeF(), 12.0);
+    QCOMPARE(Label1->font().pointSizeF(), 9.75);
+    for (const QLabel* other : {lblTitle, Label1, lblCopyRight})
+        QVERIFY(lblDGC->font().pointSizeF() > other->font().pointSizeF());
+    QCOMPARE(Control<QLabel>(*splash, u"adv")->pixmap().deviceIndependentSize(), QSizeF(128, 128));
     QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QCOMPARE(splash->Timer->interval(), 1000);
-    QVERIFY(splash->Timer->isActive());
+    const QTimer* timer = Control<QTimer>(*splash, u"Timer");
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(timer->isActive());
     QVERIFY(splash->findChild<QLabel*>(QStringLiteral("imgBackgroundImage0")));
 }
 
@@ -94,7 +103,7 @@ void tst_shellwindows::splashTimerShowsMainWindowThenCloses()
     splash = new frmSplashScreen([&]() -> QWidget* {
         ++witness.calls;
         witness.splashVisible = splash && splash->isVisible();
-        witness.timerActive = splash->Timer->isActive();
+        witness.timerActive = Control<QTimer>(*splash, u"Timer")->isActive();
         // A user closing the splash screen now would pull it from under the
         // running handler.
         witness.splashRefusedToClose = !splash->close() && splash->isVisible();
@@ -105,7 +114,7 @@ void tst_shellwindows::splashTimerShowsMainWindowThenCloses()
     splash->show();
     QVERIFY(QTest::qWaitForWindowExposed(splash.data()));
 
-    splash->Timer_Timer();
+    Tick(*splash, u"Timer");
 
     QCOMPARE(witness.calls, 1);
     QVERIFY2(witness.splashVisible, "the main window must load while the splash screen is up");
@@ -124,17 +133,24 @@ void tst_shellwindows::splashMakesOneMainWindowEvenIfTickedDuringLoad()
     int calls = 0;
     QPointer<frmSplashScreen> splash;
     std::unique_ptr<QWidget> mainWindow;
+    // A tick after the splash screen stopped its timer: as if something had
+    // started it again.
+    const auto lateTick = [&] {
+        QTimer* timer = Control<QTimer>(*splash, u"Timer");
+        timer->start();
+        Tick(*timer);
+    };
     splash = new frmSplashScreen([&]() -> QWidget* {
         ++calls;
         // A message box during the load runs the event loop: a late tick
         // may arrive then.
-        splash->Timer_Timer();
+        lateTick();
         mainWindow = std::make_unique<QWidget>();
         return mainWindow.get();
     });
     splash->show();
-    splash->Timer_Timer();
-    splash->Timer_Timer();
+    Tick(*splash, u"Timer");
+    lateTick();
     QCOMPARE(calls, 1);
 }
 
@@ -143,7 +159,7 @@ void tst_shellwindows::splashWithoutMainWindowStillCloses()
     QPointer<frmSplashScreen> splash = new frmSplashScreen([] { return nullptr; });
     QSignalSpy shown(splash.data(), &frmSplashScreen::MainWindowShown);
     splash->show();
-    splash->Timer_Timer();
+    Tick(*splash, u"Timer");
     QCOMPARE(shown.count(), 0);
     DeleteClosedWindows();
     QVERIFY(splash.isNull());
@@ -159,15 +175,15 @@ void tst_shellwindows::aboutShowsItsTexts()
     QVERIFY(!about->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!about->isModal());
-    QCOMPARE(about->lblDGC->text(), QStringLiteral("Halvik"));
-    QCOMPARE(about->lblTagline->text(), QStringLiteral("Geiger Counter Software\nVersion 1.0"));
-    QCOMPARE(about->lblCopyRight->text().split(QLatin1Char('\n')).size(), 2);
-    const QStringList legal = about->lblLegal->text().split(QLatin1Char('\n'));
+    QCOMPARE(Control<QLabel>(*about, u"lblDGC")->text(), QStringLiteral("Halvik"));
+    QCOMPARE(Control<QLabel>(*about, u"lblTagline")->text(), QStringLiteral("Geiger Counter Software\nVersion 1.0"));
+    QCOMPARE(Control<QLabel>(*about, u"lblCopyRight")->text().split(QLatin1Char('\n')).size(), 2);
+    const QStringList legal = Control<QLabel>(*about, u"lblLegal")->text().split(QLatin1Char('\n'));
     QCOMPARE(legal.size(), 6);
     for (const QString& line : legal)
         QVERIFY(!line.trimmed().isEmpty());
-    QCOMPARE(about->cmdOK->Caption(), QStringLiteral("OK"));
-    QCOMPARE(about->adv->pixmap().deviceIndependentSize(), QSizeF(128, 128));
+    QCOMPARE(Control<HoverButton>(*about, u"cmdOK")->Caption(), QStringLiteral("OK"));
+    QCOMPARE(Control<QLabel>(*about, u"adv")->pixmap().deviceIndependentSize(), QSizeF(128, 128));
 }
 
 void tst_shellwindows::aboutOpensOnceAndRaises()
@@ -201,7 +217,7 @@ void tst_shellwindows::aboutClosesAndOpensAfresh()
     QPointer<frmAbout> about = ShowAbout(open, &owner);
     QVERIFY(QTest::qWaitForWindowExposed(about.data()));
     if (how == 0)
-        QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        Click(*about, u"cmdOK");
     else if (how == 1)
         QTest::keyClick(about.data(), Qt::Key_Escape);
     else if (how == 3)
@@ -243,8 +259,7 @@ void tst_shellwindows::textFitsItsLabel()
         shown.reset(new frmSplashScreen([] { return nullptr; }));
     else
         shown.reset(new frmAbout());
-    const auto* text = shown->findChild<QLabel*>(label);
-    QVERIFY(text);
+    const auto* text = Control<QLabel>(*shown, label);
     const QSize needed = text->sizeHint();
     QVERIFY2(needed.width() <= text->width() && needed.height() <= text->height(),
              qPrintable(QStringLiteral("needs %1x%2, has %3x%4")

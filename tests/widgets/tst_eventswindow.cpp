@@ -2,6 +2,7 @@
 // newest first; Enter or a double click names the event; a line written
 // meanwhile goes on top; Escape and Close close it; it opens once.
 
+#include "support/Controls.h"
 #include "widgets/EventsWindow.h"
 #include "widgets/HoverButton.h"
 #include "widgets/WindowKit.h"
@@ -17,6 +18,8 @@
 #include <QTreeView>
 
 using namespace halvik;
+using halvik::testing::Click;
+using halvik::testing::Control;
 
 Q_DECLARE_METATYPE(halvik::JournalLine)
 
@@ -54,7 +57,8 @@ struct Shown {
             qFatal("the events window did not come up");
     }
     ~Shown() { delete window.data(); }
-    QTreeView& List() const { return *window->findChild<QTreeView*>(QStringLiteral("lstEvents")); }
+    QTreeView& List() const { return *Control<QTreeView>(*window, u"lstEvents"); }
+    QString Count() const { return Control<QLabel>(*window, u"lblEvents")->text(); }
     QString Event(int row) const { return List().model()->index(row, EventsModel::EventColumn).data().toString(); }
 
     QPointer<EventsWindow> window;
@@ -81,13 +85,13 @@ private slots:
         QCOMPARE(s.Event(0), QStringLiteral("Stopped"));
         QCOMPARE(s.Event(3), QStringLiteral("Started"));
         QCOMPARE(list.currentIndex().row(), 0);
-        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("lblEvents"))->text(),
+        QCOMPARE(s.Count(),
                  QStringLiteral("4 events in Temp.Rdx"));
         QCOMPARE(s.window->windowTitle(), QStringLiteral("Halvik Events (Temp.Rdx)"));
         QCOMPARE(list.accessibleName(), QStringLiteral("Events"));
         QCOMPARE(list.header()->model()->headerData(EventsModel::TimeColumn, Qt::Horizontal).toString(),
                  QStringLiteral("Time"));
-        QCOMPARE(s.window->findChild<HoverButton*>(QStringLiteral("cmdClose"))->Caption(), QStringLiteral("Close"));
+        QCOMPARE(Control<HoverButton>(*s.window, u"cmdClose")->Caption(), QStringLiteral("Close"));
     }
 
     // Enter names the event in hand; the arrows move through the list.
@@ -143,7 +147,7 @@ private slots:
         QCOMPARE(s.Event(0), QStringLiteral("Counter back"));
         QCOMPARE(s.List().currentIndex().row(), 2);
         QCOMPARE(s.Event(2), QStringLiteral("Stopped"));
-        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("lblEvents"))->text(),
+        QCOMPARE(s.Count(),
                  QStringLiteral("6 events in Temp.Rdx"));
     }
 
@@ -160,7 +164,7 @@ private slots:
         if (escape)
             QTest::keyClick(&s.List(), Qt::Key_Escape);
         else
-            QTest::mouseClick(s.window->findChild<HoverButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
+            Click(*s.window, u"cmdClose");
         QTRY_VERIFY(!s.window);
     }
 
@@ -179,7 +183,7 @@ private slots:
         Shown s;
         s.window->ShowJournal(directory.filePath(QStringLiteral("Missing.Rdx")));
         QCOMPARE(s.List().model()->rowCount(), 0);
-        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("lblEvents"))->text(), QStringLiteral("No events in Missing.Rdx"));
+        QCOMPARE(s.Count(), QStringLiteral("No events in Missing.Rdx"));
         s.window->ShowJournal(recording);
         QCOMPARE(s.List().model()->rowCount(), 4);
         s.window->Append(JournalLine{"resume", 121, Utc(7, 50, 0), {}});
@@ -204,7 +208,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(first));
         QCOMPARE(ShowOrRaise(open, make), first);
         QCOMPARE(made, 1);
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("lblEvents"))->text(), QStringLiteral("4 events"));
+        QCOMPARE(Control<QLabel>(*first, u"lblEvents")->text(), QStringLiteral("4 events"));
         delete first;
     }
 };

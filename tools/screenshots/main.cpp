@@ -321,10 +321,14 @@ int main(int argc, char* argv[])
     {
         // A factory that makes nothing: the splash screen is only looked at.
         halvik::frmSplashScreen splash([]() -> QWidget* { return nullptr; });
-        splash.Timer->stop();
-        splash.show();
-        shots.Save(&splash, QStringLiteral("splash"));
-        splash.hide();
+        if (auto* timer = splash.findChild<QTimer*>(QStringLiteral("Timer"))) {
+            timer->stop();
+            splash.show();
+            shots.Save(&splash, QStringLiteral("splash"));
+            splash.hide();
+        } else {
+            shots.Missing("frmSplashScreen");
+        }
     }
 
     FakePlatform platform;
