@@ -19,13 +19,11 @@
 
 #include "widgets/chart/Chart.h"
 
+#include "TickBench.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
-#include <QRegularExpression>
-
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -48,13 +46,6 @@ struct TypeName {
 
 constexpr std::array kTypes{TypeName{Chart::Type::Line2D, "line"}, TypeName{Chart::Type::Bar2D, "bar"},
                             TypeName{Chart::Type::Line3D, "3dline"}, TypeName{Chart::Type::Bar3D, "3dbar"}};
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // Counts of a quiet background, about 20 a second, with a burst now and then
 // that lifts the automatic axis while it is in the window.
@@ -118,9 +109,9 @@ __attribute__((noinline)) void RunTicks(Chart& chart, Window& window, Counts& co
                                         std::vector<double>& times)
 {
     for (int i = 0; i < ticks; ++i) {
-        const double start = ThreadCpuMs();
+        const double start = bench::ThreadCpuMs();
         Tick(chart, window, counts, target);
-        times.push_back(ThreadCpuMs() - start);
+        times.push_back(bench::ThreadCpuMs() - start);
     }
 }
 
@@ -128,26 +119,9 @@ __attribute__((noinline)) void RunTicks(Chart& chart, Window& window, Counts& co
 // cannot be run or says nothing.
 std::optional<double> InstructionsPerTick(const char* type, int ticks, double dpr)
 {
-    QProcess valgrind;
-    valgrind.start(QStringLiteral("valgrind"),
-                   {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null"),
-                    QStringLiteral("--toggle-collect=*RunTicks*"), QCoreApplication::applicationFilePath(),
-                    QStringLiteral("--type"), QString::fromLatin1(type), QStringLiteral("--ticks"),
-                    QString::number(ticks), QStringLiteral("--dpr"), QString::number(dpr)});
-    if (!valgrind.waitForFinished(-1) || valgrind.exitCode() != 0)
-        return std::nullopt;
-    const auto match =
-        QRegularExpression(QStringLiteral("Collected : (\\d+)")).match(QString::fromLocal8Bit(valgrind.readAllStandardError()));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toDouble() / ticks;
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[index];
+    return bench::InstructionsPerTick({QStringLiteral("--type"), QString::fromLatin1(type), QStringLiteral("--ticks"),
+                                       QString::number(ticks), QStringLiteral("--dpr"), QString::number(dpr)},
+                                      ticks);
 }
 
 } // namespace
@@ -214,8 +188,8 @@ int main(int argc, char** argv)
         double sum = 0.0;
         for (const double t : times)
             sum += t;
-        std::printf("%-7s %6d %10.3f %10.3f %10.3f %9d\n", name, ticks, Percentile(times, 0.5),
-                    sum / double(times.size()), Percentile(times, 0.9), redraws);
+        std::printf("%-7s %6d %10.3f %10.3f %10.3f %9d\n", name, ticks, bench::Percentile(times, 0.5),
+                    sum / double(times.size()), bench::Percentile(times, 0.9), redraws);
     }
     return 0;
 }

@@ -38,12 +38,10 @@
 #include "widgets/WindowKit.h"
 #include "widgets/chart/Chart.h"
 
-#include <QApplication>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTimer>
+#include "TickBench.h"
 
-#include <time.h>
+#include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -70,13 +68,6 @@ constexpr std::array kTypes{TypeName{Chart::Type::Line2D, "line"}, TypeName{Char
                             TypeName{Chart::Type::Line3D, "3dline"}, TypeName{Chart::Type::Bar3D, "3dbar"}};
 
 constexpr int kWarmUpTicks = 80; // fills the 60 rows, so every tick scrolls them all
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The main window on a pretend machine, acquiring from COM1.
 struct Bench {
@@ -125,9 +116,9 @@ __attribute__((noinline)) void RunTicks(Bench& bench, int ticks, std::vector<dou
 {
     for (int i = 0; i < ticks; ++i) {
         bench.Arrive();
-        const double start = ThreadCpuMs();
+        const double start = bench::ThreadCpuMs();
         bench.Tick();
-        times.push_back(ThreadCpuMs() - start);
+        times.push_back(bench::ThreadCpuMs() - start);
     }
 }
 
@@ -135,26 +126,9 @@ __attribute__((noinline)) void RunTicks(Bench& bench, int ticks, std::vector<dou
 // cannot be run or says nothing.
 std::optional<double> InstructionsPerTick(const char* type, int ticks, unsigned seed)
 {
-    QProcess valgrind;
-    valgrind.start(QStringLiteral("valgrind"),
-                   {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null"),
-                    QStringLiteral("--toggle-collect=*RunTicks*"), QCoreApplication::applicationFilePath(),
-                    QStringLiteral("--type"), QString::fromLatin1(type), QStringLiteral("--ticks"),
-                    QString::number(ticks), QStringLiteral("--seed"), QString::number(seed)});
-    if (!valgrind.waitForFinished(-1) || valgrind.exitCode() != 0)
-        return std::nullopt;
-    const auto match = QRegularExpression(QStringLiteral("Collected : (\\d+)"))
-                           .match(QString::fromLocal8Bit(valgrind.readAllStandardError()));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toDouble() / ticks;
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[index];
+    return bench::InstructionsPerTick({QStringLiteral("--type"), QString::fromLatin1(type), QStringLiteral("--ticks"),
+                                       QString::number(ticks), QStringLiteral("--seed"), QString::number(seed)},
+                                      ticks);
 }
 
 } // namespace
@@ -221,8 +195,8 @@ int main(int argc, char** argv)
         double sum = 0.0;
         for (const double t : times)
             sum += t;
-        std::printf("%-7s %6d %10.3f %10.3f %10.3f %7d %9d\n", name, ticks, Percentile(times, 0.5),
-                    sum / double(times.size()), Percentile(times, 0.9), paints, redraws);
+        std::printf("%-7s %6d %10.3f %10.3f %10.3f %7d %9d\n", name, ticks, bench::Percentile(times, 0.5),
+                    sum / double(times.size()), bench::Percentile(times, 0.9), paints, redraws);
     }
     return 0;
 }
