@@ -26,6 +26,17 @@ inline QByteArray RecordingText(int timeMode, const QList<double>& values)
     return text;
 }
 
+// A Second-mode recording of about `megabytes` MB of sevens: enough for
+// many blocks of the reader, so a load or an export can be caught midway.
+inline QByteArray LargeRecordingText(int megabytes)
+{
+    QByteArray text = "1\r\n";
+    text.reserve(qsizetype(megabytes) << 20);
+    while (text.size() < (qsizetype(megabytes) << 20))
+        text += "7,.052\r\n";
+    return text;
+}
+
 // Records 1..n with value f(record number).
 inline QList<double> Values(int n, const std::function<double(int)>& f)
 {

@@ -5,6 +5,7 @@
 // report their progress; an export cancelled or abandoned leaves its target
 // as it was.
 
+#include "support/FileBytes.h"
 #include "RecordingFiles.h"
 #include "viewer/CsvExport.h"
 #include "viewer/ViewerData.h"
@@ -47,16 +48,7 @@ struct Files {
     // Records enough for many blocks of the reader: about `megabytes` MB.
     QString WriteLarge(const QString& name, int megabytes) const
     {
-        QByteArray text = "1\r\n";
-        text.reserve(megabytes << 20);
-        while (text.size() < (qsizetype(megabytes) << 20))
-            text += "7,.052\r\n";
-        return Write(name, text);
-    }
-    QByteArray Read(const QString& path) const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return Write(name, LargeRecordingText(megabytes));
     }
 
     QTemporaryDir dir;
@@ -290,7 +282,7 @@ private slots:
         const auto result = finished.at(0).at(0).value<CsvExportResult>();
         QVERIFY(result.outcome.Succeeded());
         QVERIFY(!result.cancelled);
-        QCOMPARE(files.Read(csv).count('\n'), 150001);
+        QCOMPARE(FileBytes(csv).count('\n'), 150001);
         QVERIFY(!progress.isEmpty());
         qint64 before = 0;
         for (const QList<QVariant>& told : progress) {
@@ -341,7 +333,7 @@ private slots:
         }
         QVERIFY(!job.IsRunning());
         QCOMPARE(progress.count(), 0);
-        QCOMPARE(files.Read(csv), before);
+        QCOMPARE(FileBytes(csv), before);
         QCOMPARE(QDir(files.dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("kept.csv"), QStringLiteral("long.Rdx")}));
     }
