@@ -9,7 +9,8 @@
 #include "RecordingFiles.h"
 #include "viewer/CsvExport.h"
 #include "viewer/ViewerData.h"
-#include "viewer/ViewerJobs.h"
+#include "viewer/ExportJob.h"
+#include "viewer/LoadJob.h"
 #include "viewer/ViewerStatistics.h"
 
 #include <QDir>
