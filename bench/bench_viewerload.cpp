@@ -81,13 +81,16 @@ double OpenViewer(halvik::Platform& platform, halvik::ViewerData& data, halvik::
     std::optional<double> painted;
     const auto start = Clock::now();
     viewer = new halvik::Reader(platform, data, dialog);
+    auto* chart = viewer->findChild<halvik::Chart*>(QStringLiteral("Chart"));
+    if (chart == nullptr)
+        qFatal("bench_viewerload: the viewer has no chart");
     // The page shown is painted next (a recording that changed nothing on
     // the chart is painted all the same).
     QObject::connect(viewer, &halvik::Reader::Loaded, &loop, [&] {
         loaded = true;
-        viewer->Chart->update();
+        chart->update();
     });
-    QObject::connect(viewer->Chart, &halvik::Chart::PaintFinished, &loop, [&] {
+    QObject::connect(chart, &halvik::Chart::PaintFinished, &loop, [&] {
         if (loaded && !painted) {
             painted = SecondsSince(start);
             loop.quit();

@@ -127,8 +127,7 @@ Reader* DesktopApp::OpenPlotFile(const QString& path)
             if (shownLoad != load || viewer->windowTitle().endsWith(QStringLiteral("(") + shown + QLatin1Char(')')))
                 return;
             m_viewerData.SetDataFile(previous);
-            viewer->lblNotice->SetNotice(QStringLiteral("load"),
-                                         QStringLiteral("Cannot read %1 as a recording").arg(shown));
+            viewer->SetNotice(QStringLiteral("load"), QStringLiteral("Cannot read %1 as a recording").arg(shown));
         },
         Qt::SingleShotConnection);
     return viewer;

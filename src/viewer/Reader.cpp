@@ -506,6 +506,11 @@ void Reader::PlaceLoadControls()
     pctGoTo->move(chart.center() - QPoint(pctGoTo->width() / 2, pctGoTo->height() / 2));
 }
 
+void Reader::SetNotice(const QString& source, const QString& text)
+{
+    lblNotice->SetNotice(source, text);
+}
+
 void Reader::Timer1_Timer()
 {
     DrawPage();

@@ -72,45 +72,12 @@ public:
     [[nodiscard]] bool IsLoading() const;
     // The chart's colours from the settings file.
     void LoadSettings();
-
-    // Handlers, public so tests can drive them as the buttons and timer do.
-    void cmdLoad_Click();
-    void cmdCancelLoad_Click();
-    void cmdPrintChart_Click();
-    void cmdExit_Click();
-    void cmdFirst_Click();
-    void cmdPrevious_Click();
-    void cmdNext_Click();
-    void cmdLast_Click();
-    void cmdLineChart_Click();
-    void cmd3DLineChart_Click();
-    void cmdBarChart_Click();
-    void cmd3DBarChart_Click();
-    void optHalfX_Click();
-    void opt1X_Click();
-    void opt60X_Click();
-    void opt3600X_Click();
-    void DrawPage();
-    void Timer1_Timer();
-    // The chart menu's Export as CSV: asks where, then writes the series at
-    // the scale in force, showing its progress when it takes more than a
-    // block; Cancel (or Escape) stops it and leaves no file.
-    void mnuExportCsv_Click();
-    void cmdCancelExport_Click();
+    // An export to CSV runs.
     [[nodiscard]] bool IsExporting() const;
-    // Go to time (Ctrl+G, or the chart's menu), for a recording whose times
-    // are known: a field over the chart takes a local date and time; Go (or
-    // Enter) pages to the entry that holds it, or the nearest one, and puts
-    // the chart's focus on it; Cancel (or Escape) leaves all as it was.
-    void mnuGoToTime_Click();
-    void cmdGoTo_Click();
-    void cmdCancelGoTo_Click();
-    // Events (Alt+N, or the chart's menu): the loaded recording's events in
-    // a window of their own, one for the viewer, which follows each load;
-    // Enter or a double click on one pages the chart to the entry that holds
-    // its record, at the scale in force.
-    EventsWindow* mnuEvents_Click();
-    void ShowEvent(const JournalLine& line);
+    // A line over the chart on behalf of `source`, which replaces that
+    // source's line before it; an empty `text` takes it away.
+    void SetNotice(const QString& source, const QString& text);
+
     // The folder the save dialogs start in: the recording's, or the user's
     // documents folder for the working recording.
     [[nodiscard]] QString SaveFolder() const;
@@ -135,6 +102,43 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void cmdLoad_Click();
+    void cmdCancelLoad_Click();
+    void cmdPrintChart_Click();
+    void cmdExit_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdLineChart_Click();
+    void cmd3DLineChart_Click();
+    void cmdBarChart_Click();
+    void cmd3DBarChart_Click();
+    void optHalfX_Click();
+    void opt1X_Click();
+    void opt60X_Click();
+    void opt3600X_Click();
+    void DrawPage();
+    void Timer1_Timer();
+    // The chart menu's Export as CSV: asks where, then writes the series at
+    // the scale in force, showing its progress when it takes more than a
+    // block; Cancel (or Escape) stops it and leaves no file.
+    void mnuExportCsv_Click();
+    void cmdCancelExport_Click();
+    // Go to time (Ctrl+G, or the chart's menu), for a recording whose times
+    // are known: a field over the chart takes a local date and time; Go (or
+    // Enter) pages to the entry that holds it, or the nearest one, and puts
+    // the chart's focus on it; Cancel (or Escape) leaves all as it was.
+    void mnuGoToTime_Click();
+    void cmdGoTo_Click();
+    void cmdCancelGoTo_Click();
+    // Events (Alt+N, or the chart's menu): the loaded recording's events in
+    // a window of their own, one for the viewer, which follows each load;
+    // Enter or a double click on one pages the chart to the entry that holds
+    // its record, at the scale in force.
+    EventsWindow* mnuEvents_Click();
+    void ShowEvent(const JournalLine& line);
+
     void BuildControls();
     void BuildStatisticsControls();
     void PlaceControls();
@@ -182,7 +186,6 @@ private:
     QPointer<EventsWindow> m_events;
     void FillEvents();
 
-public:
     // Controls, named as the window names them.
     halvik::Chart* Chart = nullptr;
     QFrame* pctControls = nullptr;

@@ -203,14 +203,14 @@ private slots:
         QCOMPARE(viewer->Data().NumPoints(), 0);
 
         // Closed: the next Viewer makes a new window on the file as it is now.
-        viewer->cmdExit_Click();
+        Click(*viewer, u"cmdExit");
         ProcessDeletes();
         QVERIFY(Open<Reader>().isEmpty());
         f.main->cmdViewer_Click();
         QCOMPARE(Open<Reader>().size(), 1);
         QVERIFY(WaitForLoad(*Open<Reader>().front()));
         QCOMPARE(Open<Reader>().front()->Data().NumPoints(), 100);
-        QCOMPARE(Open<Reader>().front()->txtTotalPoints->text(), QStringLiteral("100"));
+        QCOMPARE(Control<QLineEdit>(*Open<Reader>().front(), u"txtTotalPoints")->text(), QStringLiteral("100"));
     }
 
     void settingsSavedInTheDialogTakeEffectAtOnce()
@@ -219,7 +219,7 @@ private slots:
         f.main->cmdViewer_Click();
         Reader* viewer = f.app.Viewer();
         QVERIFY(viewer);
-        const QColor viewerBackdrop = viewer->Chart->Color(Chart::ColorPart::Backdrop);
+        const QColor viewerBackdrop = Control<Chart>(*viewer, u"Chart")->Color(Chart::ColorPart::Backdrop);
         f.main->cmdSettings_Click();
         frmSettings* dialog = f.app.SettingsWindow();
         QVERIFY(dialog);
@@ -237,7 +237,7 @@ private slots:
         // The main window follows at once; the open viewer keeps its colours.
         QCOMPARE(f.main->MSChart->TitleText(), QStringLiteral("Bench 4"));
         QCOMPARE(f.main->MSChart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
-        QCOMPARE(viewer->Chart->Color(Chart::ColorPart::Backdrop), viewerBackdrop);
+        QCOMPARE(Control<Chart>(*viewer, u"Chart")->Color(Chart::ColorPart::Backdrop), viewerBackdrop);
 
         f.Start();
         f.Tick(50);
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(app.MainWindow()->Session().IsRunning(), when == QLatin1String("running"));
         QCOMPARE(viewer->Data().DataFile(), file);
         QCOMPARE(viewer->Data().NumPoints(), 90);
-        QCOMPARE(viewer->txtTotalPoints->text(), QStringLiteral("90"));
+        QCOMPARE(Control<QLineEdit>(*viewer, u"txtTotalPoints")->text(), QStringLiteral("90"));
         QStringList expected;
         for (const QString& title : titles)
             expected << title.arg(QDir::toNativeSeparators(file));
@@ -362,11 +362,11 @@ private slots:
         if (readable) {
             QCOMPARE(viewer->Data().DataFile(), file);
             QCOMPARE(viewer->Data().NumPoints(), 45);
-            QCOMPARE(viewer->lblNotice->Notice(QStringLiteral("load")), QString());
+            QCOMPARE(Control<NoticeStrip>(*viewer, u"lblNotice")->Notice(QStringLiteral("load")), QString());
             return;
         }
-        QVERIFY2(viewer->lblNotice->Notice(QStringLiteral("load")).contains(QDir::toNativeSeparators(file)),
-                 qPrintable(viewer->lblNotice->Notice()));
+        QVERIFY2(Control<NoticeStrip>(*viewer, u"lblNotice")->Notice(QStringLiteral("load")).contains(QDir::toNativeSeparators(file)),
+                 qPrintable(Control<NoticeStrip>(*viewer, u"lblNotice")->Notice()));
         if (viewerOpen) {
             QCOMPARE(viewer->Data().DataFile(), before);
             QCOMPARE(viewer->Data().NumPoints(), 30);
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(Open<Reader>().size(), 1);
         Reader* viewer = f.app.Viewer();
         QVERIFY(viewer && viewer->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return viewer->pctLoad->isVisible(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return Control<ProgressOverlay>(*viewer, u"pctLoad")->isVisible(); }, 15000));
         QVERIFY(viewer->IsLoading());
         f.Press("cmdViewer");
         QCOMPARE(f.app.Viewer(), viewer);
@@ -418,7 +418,7 @@ private slots:
         const QString title = QStringLiteral("Halvik Reader (%1)").arg(QDir::toNativeSeparators(handed));
         QCOMPARE(viewer->windowTitle(), title);
         QCOMPARE(seen.titles, QStringList{title});
-        QCOMPARE(viewer->lblNotice->Notice(QStringLiteral("load")), QString());
+        QCOMPARE(Control<NoticeStrip>(*viewer, u"lblNotice")->Notice(QStringLiteral("load")), QString());
     }
 
     void startWithoutAFileOpensNoViewer()
@@ -445,14 +445,14 @@ private slots:
 
         Reader* viewer = f.app.OpenViewer();
         f.platform.openFileAnswers = {std::nullopt};
-        viewer->cmdLoad_Click();
+        Click(*viewer, u"cmdLoad");
         QCOMPARE(f.platform.openFileRequests.size(), std::size_t(1));
         QCOMPARE(f.platform.openFileRequests[0].initialFileName, saved);
 
         // And back: a file loaded in the viewer is where Save As starts.
         const QString loaded = f.Recording(QStringLiteral("Evening.Rdx"), 5);
         f.platform.openFileAnswers = {loaded};
-        viewer->cmdLoad_Click();
+        Click(*viewer, u"cmdLoad");
         f.platform.saveFileAnswers = {std::nullopt};
         f.main->cmdSaveAs_Click();
         QCOMPARE(f.platform.saveFileRequests.back().initialFileName, loaded);

@@ -1,14 +1,31 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "support/Controls.h"
+#include "viewer/NavigationButton.h"
 #include "viewer/Reader.h"
 #include "viewer/ViewerData.h"
+#include "widgets/ChartMenu.h"
+#include "widgets/HoverButton.h"
+#include "widgets/NoticeStrip.h"
 #include "widgets/PlotFileDialog.h"
+#include "widgets/ProgressOverlay.h"
 #include "widgets/WindowKit.h"
+#include "widgets/chart/Chart.h"
 
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include <QtGlobal>
 
@@ -57,6 +74,15 @@ inline Reader& OpenViewer(QPointer<Reader>& window, Platform& platform, ViewerDa
     if (made)
         LoadAndWait(*viewer, data, file);
     return *viewer;
+}
+
+// The menu of the viewer's chart (right click, or the Menu key).
+inline ChartMenu& ChartMenuOf(const Reader& viewer)
+{
+    auto* menu = Control<Chart>(viewer, u"Chart")->findChild<ChartMenu*>();
+    if (menu == nullptr)
+        qFatal("the viewer's chart has no menu");
+    return *menu;
 }
 
 } // namespace halvik::testing

@@ -80,12 +80,12 @@ struct ViewerFixture {
     {
         QStringList texts;
         for (int row = first; row <= last; ++row) {
-            w().Chart->SetRow(row);
-            texts << w().Chart->Data();
+            Control<Chart>(w(), u"Chart")->SetRow(row);
+            texts << Control<Chart>(w(), u"Chart")->Data();
         }
         return texts;
     }
-    QStringList AllRows() { return Rows(1, w().Chart->RowCount()); }
+    QStringList AllRows() { return Rows(1, Control<Chart>(w(), u"Chart")->RowCount()); }
 
     FakePlatform platform;
     ViewerData data;
@@ -123,21 +123,21 @@ private slots:
         f.WriteSettings(record);
         f.Open();
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
-        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
-        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Series), QColor(0, 255, 0));
+        QCOMPARE(Control<Chart>(f.w(), u"Chart")->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
+        QCOMPARE(Control<Chart>(f.w(), u"Chart")->Color(Chart::ColorPart::Series), QColor(0, 255, 0));
         for (Axis axis : {Axis::Category, Axis::Primary, Axis::Secondary}) {
-            QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Gridlines, axis), QColor(0, 0, 255));
-            QCOMPARE(f.w().Chart->Color(Chart::ColorPart::AxisLine, axis), QColor(0, 0, 255));
+            QCOMPARE(Control<Chart>(f.w(), u"Chart")->Color(Chart::ColorPart::Gridlines, axis), QColor(0, 0, 255));
+            QCOMPARE(Control<Chart>(f.w(), u"Chart")->Color(Chart::ColorPart::AxisLine, axis), QColor(0, 0, 255));
         }
         // An open viewer keeps its colours; the next opening takes the new ones.
         record.chartColor = 0;
         f.WriteSettings(record);
         f.Open();
-        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
-        f.w().cmdExit_Click();
+        QCOMPARE(Control<Chart>(f.w(), u"Chart")->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
+        Click(f.w(), u"cmdExit");
         ProcessDeletes();
         f.Open();
-        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), QColor(0, 0, 0));
+        QCOMPARE(Control<Chart>(f.w(), u"Chart")->Color(Chart::ColorPart::Backdrop), QColor(0, 0, 0));
     }
 
     void aMissingSettingsFileIsReported()
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, QStringLiteral("Error opening configuration file"));
         QCOMPARE(f.platform.messages[0].icon, MessageIcon::Critical);
-        QCOMPARE(f.w().Chart->Color(Chart::ColorPart::Backdrop), backdrop);
+        QCOMPARE(Control<Chart>(f.w(), u"Chart")->Color(Chart::ColorPart::Backdrop), backdrop);
     }
 
     // A file that ends early: the colours read before its end take effect,
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(f.platform.messages.size(), std::size_t(message ? 1 : 0));
         if (message)
             QCOMPARE(f.platform.messages[0].text, QStringLiteral("Error opening configuration file"));
-        const Chart& chart = *f.w().Chart;
+        const Chart& chart = *Control<Chart>(f.w(), u"Chart");
         QCOMPARE(chart.Color(Chart::ColorPart::Backdrop),
                  backdropRead ? QColor(255, 0, 0) : fresh.Color(Chart::ColorPart::Backdrop));
         QCOMPARE(chart.Color(Chart::ColorPart::Series),
@@ -205,24 +205,24 @@ private slots:
         Reader& w = f.Open();
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + f.TempFileName() + QStringLiteral(")"));
         QCOMPARE(f.data.DataFile(), f.TempFileName());
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts per Second"));
-        QCOMPARE(w.Chart->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Second"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts per Second"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Second"));
         for (const Axis axis : {Axis::Primary, Axis::Secondary}) {
-            QVERIFY(w.Chart->AxisTitleVisible(axis));
-            QCOMPARE(w.Chart->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
-            QCOMPARE(w.Chart->AxisTitleFont(axis).pointSize(), 12);
-            QVERIFY(w.Chart->ValueScaleAutomatic(axis));
-            QCOMPARE(w.Chart->MajorDivisions(axis), 10);
+            QVERIFY(Control<Chart>(w, u"Chart")->AxisTitleVisible(axis));
+            QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
+            QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitleFont(axis).pointSize(), 12);
+            QVERIFY(Control<Chart>(w, u"Chart")->ValueScaleAutomatic(axis));
+            QCOMPARE(Control<Chart>(w, u"Chart")->MajorDivisions(axis), 10);
         }
-        QCOMPARE(w.Chart->AxisTitle(Axis::Category), QStringLiteral("1X Standard"));
-        QVERIFY(w.opt1X->isChecked());
-        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("0"));
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0"));
-        QCOMPARE(w.Chart->RowCount(), 60);
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Category), QStringLiteral("1X Standard"));
+        QVERIFY(Control<QRadioButton>(w, u"opt1X")->isChecked());
+        QCOMPARE(Control<QLineEdit>(w, u"txtTotalPoints")->text(), QStringLiteral("0"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->RowCount(), 60);
         QCOMPARE(f.AllRows(), QStringList(60, QString()));
-        QVERIFY(w.Timer1->isActive());
-        QVERIFY(w.Timer1->isSingleShot());
-        QCOMPARE(w.Timer1->interval(), 50);
+        QVERIFY(Control<QTimer>(w, u"Timer1")->isActive());
+        QVERIFY(Control<QTimer>(w, u"Timer1")->isSingleShot());
+        QCOMPARE(Control<QTimer>(w, u"Timer1")->interval(), 50);
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(!w.isModal());
     }
@@ -231,19 +231,21 @@ private slots:
     {
         ViewerFixture f;
         Reader& w = f.Open();
-        const std::pair<QWidget*, const char*> named[] = {
-            {w.cmdFirst, "First"}, {w.cmdPrevious, "Previous"}, {w.cmdNext, "Next"}, {w.cmdLast, "Last"},
-            {w.txtCurrentPosition, "Position"}, {w.txtTotalPoints, "Total"}};
-        for (const auto& [widget, name] : named)
-            QCOMPARE(widget->accessibleName(), QLatin1String(name));
-        QVERIFY(w.txtCurrentPosition->isReadOnly());
-        QVERIFY(w.txtTotalPoints->isReadOnly());
-        const std::pair<QWidget*, const char*> captions[] = {
-            {w.cmdLoad, "Load"}, {w.cmdPrintChart, "Print"}, {w.cmdExit, "Exit"}, {w.lblSC, "Scale - Compression"},
-            {w.lblHalfX, ".5 X"}, {w.lbl1X, "1 X"}, {w.lbl60X, "60 X"}, {w.lbl3600X, "3600 X"},
-            {w.Label4, "Graph Type"}, {w.cmdLineChart, "Line Chart"}, {w.cmd3DLineChart, "3D Line Chart"},
-            {w.cmdBarChart, "Bar Chart"}, {w.cmd3DBarChart, "3D Bar Chart"}};
-        for (const auto& [widget, caption] : captions) {
+        const std::pair<const char*, const char*> named[] = {
+            {"cmdFirst", "First"},           {"cmdPrevious", "Previous"},    {"cmdNext", "Next"},
+            {"cmdLast", "Last"},             {"txtCurrentPosition", "Position"}, {"txtTotalPoints", "Total"}};
+        for (const auto& [control, name] : named)
+            QCOMPARE(Control<QWidget>(w, QString::fromLatin1(control))->accessibleName(), QLatin1String(name));
+        QVERIFY(Control<QLineEdit>(w, u"txtCurrentPosition")->isReadOnly());
+        QVERIFY(Control<QLineEdit>(w, u"txtTotalPoints")->isReadOnly());
+        const std::pair<const char*, const char*> captions[] = {
+            {"cmdLoad", "Load"},         {"cmdPrintChart", "Print"},         {"cmdExit", "Exit"},
+            {"lblSC", "Scale - Compression"}, {"lblHalfX", ".5 X"},          {"lbl1X", "1 X"},
+            {"lbl60X", "60 X"},          {"lbl3600X", "3600 X"},             {"Label4", "Graph Type"},
+            {"cmdLineChart", "Line Chart"}, {"cmd3DLineChart", "3D Line Chart"}, {"cmdBarChart", "Bar Chart"},
+            {"cmd3DBarChart", "3D Bar Chart"}};
+        for (const auto& [control, caption] : captions) {
+            QWidget* widget = Control<QWidget>(w, QString::fromLatin1(control));
             const QString text = qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text()
                                                                : qobject_cast<QAbstractButton*>(widget)->text();
             QCOMPARE(text, QLatin1String(caption));
@@ -257,9 +259,9 @@ private slots:
         for (int i = 0; i < 6; ++i)
             QVERIFY2(w.findChild<QWidget*>(QStringLiteral("imgBackgroundImage%1").arg(i)), qPrintable(QString::number(i)));
         QVERIFY(!w.findChild<QWidget*>(QStringLiteral("imgBackgroundImage6")));
-        QCOMPARE(w.Slider->minimum(), 0);
-        QCOMPARE(w.Slider->singleStep(), 1);
-        QCOMPARE(w.Slider->pageStep(), 5);
+        QCOMPARE(Control<QSlider>(w, u"Slider")->minimum(), 0);
+        QCOMPARE(Control<QSlider>(w, u"Slider")->singleStep(), 1);
+        QCOMPARE(Control<QSlider>(w, u"Slider")->pageStep(), 5);
     }
 
     // The navigation glyphs point the way they move: the backward ones are
@@ -316,15 +318,15 @@ private slots:
         ViewerFixture f;
         f.WriteWorking(RecordingText(2, Values(records, [](int) { return 3.0; })));
         Reader& w = f.Open();
-        QVERIFY(w.findChild<QRadioButton*>(option)->isChecked());
-        QCOMPARE(w.opt1X->group()->checkedId(), int(f.data.ScaleMode()));
-        QCOMPARE(w.Chart->AxisTitle(Axis::Category), title);
-        QCOMPARE(w.txtTotalPoints->text(), total);
-        QCOMPARE(w.txtCurrentPosition->text(), span);
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
-        QCOMPARE(w.Chart->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Minute"));
-        w.Chart->SetRow(1);
-        QCOMPARE(w.Chart->Data(), QStringLiteral("3"));
+        QVERIFY(Control<QRadioButton>(w, option)->isChecked());
+        QCOMPARE(Control<QRadioButton>(w, u"opt1X")->group()->checkedId(), int(f.data.ScaleMode()));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Category), title);
+        QCOMPARE(Control<QLineEdit>(w, u"txtTotalPoints")->text(), total);
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), span);
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Minute"));
+        Control<Chart>(w, u"Chart")->SetRow(1);
+        QCOMPARE(Control<Chart>(w, u"Chart")->Data(), QStringLiteral("3"));
     }
 
     // Each action: "click NAME" presses a button or option, "label NAME"
@@ -372,43 +374,39 @@ private slots:
             const QString verb = action.section(QLatin1Char(' '), 0, 0);
             const QString name = action.section(QLatin1Char(' '), 1);
             if (verb == QLatin1String("click")) {
-                auto* button = w.findChild<QAbstractButton*>(name);
-                QVERIFY2(button, qPrintable(name));
-                QTest::mouseClick(button, Qt::LeftButton);
+                QTest::mouseClick(Control<QAbstractButton>(w, name), Qt::LeftButton);
             } else if (verb == QLatin1String("label")) {
-                auto* label = w.findChild<QLabel*>(name);
-                QVERIFY2(label, qPrintable(name));
-                QTest::mouseClick(label, Qt::LeftButton);
+                QTest::mouseClick(Control<QLabel>(w, name), Qt::LeftButton);
             } else if (verb == QLatin1String("key")) {
                 const std::map<QString, Qt::Key> keys{{"Home", Qt::Key_Home},         {"End", Qt::Key_End},
                                                       {"PageUp", Qt::Key_PageUp},     {"PageDown", Qt::Key_PageDown},
                                                       {"Right", Qt::Key_Right}};
-                QTest::keyClick(w.Slider, keys.at(name));
+                QTest::keyClick(Control<QSlider>(w, u"Slider"), keys.at(name));
             } else if (verb == QLatin1String("step")) {
-                w.Slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                Control<QSlider>(w, u"Slider")->triggerAction(QAbstractSlider::SliderPageStepAdd);
             } else if (verb == QLatin1String("slide")) {
-                w.Slider->setValue(name.toInt());
+                Control<QSlider>(w, u"Slider")->setValue(name.toInt());
             } else {
                 QFAIL(qPrintable(action));
             }
         }
-        QCOMPARE(w.txtCurrentPosition->text(), span);
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), span);
         // The page and the scale live in the data; the slider and the
         // selected option show them.
-        QCOMPARE(w.Slider->value(), f.data.Position());
-        QCOMPARE(w.Slider->maximum(), f.data.SliderMaximum());
-        QCOMPARE(w.opt1X->group()->checkedId(), int(f.data.ScaleMode()));
-        QCOMPARE(w.Chart->RowCount(), int(f.data.PageSize()));
-        const int rowCount = w.Chart->RowCount();
+        QCOMPARE(Control<QSlider>(w, u"Slider")->value(), f.data.Position());
+        QCOMPARE(Control<QSlider>(w, u"Slider")->maximum(), f.data.SliderMaximum());
+        QCOMPARE(Control<QRadioButton>(w, u"opt1X")->group()->checkedId(), int(f.data.ScaleMode()));
+        QCOMPARE(Control<Chart>(w, u"Chart")->RowCount(), int(f.data.PageSize()));
+        const int rowCount = Control<Chart>(w, u"Chart")->RowCount();
         QStringList expected = rows;
         while (expected.size() < rowCount)
             expected << QString();
         QCOMPARE(f.AllRows(), expected);
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Second"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Second"));
         // The right-hand axis repeats the counts' range, staying automatic.
-        QVERIFY(w.Chart->ValueScaleAutomatic(Axis::Secondary));
-        QCOMPARE(w.Chart->ValueMaximum(Axis::Secondary), w.Chart->ValueMaximum(Axis::Primary));
-        QCOMPARE(w.Chart->ValueMinimum(Axis::Secondary), w.Chart->ValueMinimum(Axis::Primary));
+        QVERIFY(Control<Chart>(w, u"Chart")->ValueScaleAutomatic(Axis::Secondary));
+        QCOMPARE(Control<Chart>(w, u"Chart")->ValueMaximum(Axis::Secondary), Control<Chart>(w, u"Chart")->ValueMaximum(Axis::Primary));
+        QCOMPARE(Control<Chart>(w, u"Chart")->ValueMinimum(Axis::Secondary), Control<Chart>(w, u"Chart")->ValueMinimum(Axis::Primary));
     }
 
     // A press that leaves the position where it is draws nothing.
@@ -436,12 +434,12 @@ private slots:
         f.WriteWorking(RecordingText(1, Numbered(records)));
         Reader& w = f.Open();
         if (setUp == QLatin1String("last"))
-            w.cmdLast_Click();
-        const QString span = w.txtCurrentPosition->text();
-        QSignalSpy drawn(w.Chart, &Chart::DataChanged);
-        QTest::mouseClick(w.findChild<QAbstractButton*>(press), Qt::LeftButton);
+            Click(w, u"cmdLast");
+        const QString span = Control<QLineEdit>(w, u"txtCurrentPosition")->text();
+        QSignalSpy drawn(Control<Chart>(w, u"Chart"), &Chart::DataChanged);
+        QTest::mouseClick(Control<QAbstractButton>(w, press), Qt::LeftButton);
         QCOMPARE(drawn.count(), 0);
-        QCOMPARE(w.txtCurrentPosition->text(), span);
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), span);
     }
 
     // Nothing pages a file without records: the chart and the span keep
@@ -450,17 +448,17 @@ private slots:
     {
         ViewerFixture f;
         Reader& w = f.Open();
-        QSignalSpy drawn(w.Chart, &Chart::DataChanged);
-        w.cmdNext_Click();
-        w.cmdLast_Click();
-        w.cmdPrevious_Click();
-        w.cmdFirst_Click();
-        w.Slider->setValue(3);
-        w.Timer1_Timer();
-        QTest::keyClick(w.Slider, Qt::Key_End);
+        QSignalSpy drawn(Control<Chart>(w, u"Chart"), &Chart::DataChanged);
+        Click(w, u"cmdNext");
+        Click(w, u"cmdLast");
+        Click(w, u"cmdPrevious");
+        Click(w, u"cmdFirst");
+        Control<QSlider>(w, u"Slider")->setValue(3);
+        Tick(w, u"Timer1");
+        QTest::keyClick(Control<QSlider>(w, u"Slider"), Qt::Key_End);
         QCOMPARE(drawn.count(), 0);
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0"));
-        QCOMPARE(w.Slider->value(), 0);
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0"));
+        QCOMPARE(Control<QSlider>(w, u"Slider")->value(), 0);
         QCOMPARE(f.data.Position(), 0);
     }
 
@@ -479,21 +477,21 @@ private slots:
         ViewerFixture f;
         f.WriteWorking(RecordingText(3, Numbered(100)));
         Reader& w = f.Open();
-        QTest::mouseClick(w.findChild<QAbstractButton*>(before), Qt::LeftButton);
-        w.optHalfX->setChecked(true);
-        w.cmdNext_Click();
+        QTest::mouseClick(Control<QAbstractButton>(w, before), Qt::LeftButton);
+        Control<QRadioButton>(w, u"optHalfX")->setChecked(true);
+        Click(w, u"cmdNext");
         const QStringList rows = f.AllRows();
-        const QString span = w.txtCurrentPosition->text();
-        QTest::mouseClick(w.findChild<QAbstractButton*>(button), Qt::LeftButton);
-        QCOMPARE(int(w.Chart->ChartType()), type);
+        const QString span = Control<QLineEdit>(w, u"txtCurrentPosition")->text();
+        QTest::mouseClick(Control<QAbstractButton>(w, button), Qt::LeftButton);
+        QCOMPARE(int(Control<Chart>(w, u"Chart")->ChartType()), type);
         for (const Axis axis : {Axis::Category, Axis::Primary, Axis::Secondary}) {
-            QCOMPARE(w.Chart->AxisTitleFont(axis).pointSize(), titleSize);
-            QCOMPARE(w.Chart->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
+            QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitleFont(axis).pointSize(), titleSize);
+            QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
         }
         QCOMPARE(f.AllRows(), rows);
-        QCOMPARE(w.txtCurrentPosition->text(), span);
-        QVERIFY(w.optHalfX->isChecked());
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Hour"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), span);
+        QVERIFY(Control<QRadioButton>(w, u"optHalfX")->isChecked());
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Hour"));
     }
 
     void loadCancelledChangesNothing()
@@ -502,13 +500,13 @@ private slots:
         const QString chosen = f.WriteFile(QStringLiteral("chosen.Rdx"), RecordingText(1, Numbered(100)));
         Reader& w = f.Open();
         f.platform.openFileAnswers = {chosen, std::nullopt};
-        w.cmdLoad_Click();
+        Click(w, u"cmdLoad");
         QVERIFY(WaitForLoad(w));
-        w.cmdNext_Click();
+        Click(w, u"cmdNext");
         const QString caption = w.windowTitle();
         const QStringList rows = f.AllRows();
 
-        w.cmdLoad_Click();
+        Click(w, u"cmdLoad");
         QVERIFY(!w.IsLoading());
         QCOMPARE(f.platform.openFileRequests.size(), std::size_t(2));
         QCOMPARE(f.platform.openFileRequests[0].filter, PlotFileDialog::Filter());
@@ -517,7 +515,7 @@ private slots:
         QCOMPARE(f.data.DataFile(), chosen);
         QCOMPARE(w.windowTitle(), caption);
         QCOMPARE(f.data.NumPoints(), 100);
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("10-70"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("10-70"));
         QCOMPARE(f.AllRows(), rows);
     }
 
@@ -526,20 +524,20 @@ private slots:
         ViewerFixture f;
         f.WriteWorking(RecordingText(1, Numbered(3600)));
         Reader& w = f.Open();
-        QVERIFY(w.opt60X->isChecked());
+        QVERIFY(Control<QRadioButton>(w, u"opt60X")->isChecked());
         const QString chosen = f.WriteFile(QStringLiteral("day.Rdx"), RecordingText(4, Numbered(100)));
         f.platform.openFileAnswers = {chosen};
-        QTest::mouseClick(w.cmdLoad, Qt::LeftButton);
+        QTest::mouseClick(Control<HoverButton>(w, u"cmdLoad"), Qt::LeftButton);
         QVERIFY(WaitForLoad(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + chosen + QStringLiteral(")"));
         QCOMPARE(f.fileDialog.LastFileName(), chosen);
-        QVERIFY(w.opt1X->isChecked());
-        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("100"));
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-60"));
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Day"));
-        QCOMPARE(w.Chart->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Day"));
-        QCOMPARE(w.Chart->RowCount(), 60);
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(Control<QRadioButton>(w, u"opt1X")->isChecked());
+        QCOMPARE(Control<QLineEdit>(w, u"txtTotalPoints")->text(), QStringLiteral("100"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0-60"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Day"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Secondary), QStringLiteral("Counts Per Day"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->RowCount(), 60);
+        QVERIFY(Control<QTimer>(w, u"Timer1")->isActive());
     }
 
     // A file that cannot be opened shows the recording held from its first
@@ -549,19 +547,19 @@ private slots:
         ViewerFixture f;
         f.WriteWorking(RecordingText(2, Numbered(100)));
         Reader& w = f.Open();
-        w.cmdLast_Click();
-        w.optHalfX->setChecked(true);
+        Click(w, u"cmdLast");
+        Control<QRadioButton>(w, u"optHalfX")->setChecked(true);
         const QString caption = w.windowTitle();
         const QString missing = f.PathOf(QStringLiteral("gone.Rdx"));
         f.platform.openFileAnswers = {missing};
-        w.cmdLoad_Click();
+        Click(w, u"cmdLoad");
         QVERIFY(WaitForLoad(w));
         QCOMPARE(f.data.DataFile(), missing);
         QCOMPARE(w.windowTitle(), caption);
-        QVERIFY(w.opt1X->isChecked());
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-60"));
+        QVERIFY(Control<QRadioButton>(w, u"opt1X")->isChecked());
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0-60"));
         QCOMPARE(f.AllRows(), Texts(1, 60));
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
     }
 
     // A file without records names itself, and the chart keeps what it showed.
@@ -570,16 +568,16 @@ private slots:
         ViewerFixture f;
         f.WriteWorking(RecordingText(2, Numbered(100)));
         Reader& w = f.Open();
-        w.cmdNext_Click();
+        Click(w, u"cmdNext");
         const QString empty = f.WriteFile(QStringLiteral("empty.Rdx"), "3\r\n");
         f.platform.openFileAnswers = {empty};
-        w.cmdLoad_Click();
+        Click(w, u"cmdLoad");
         QVERIFY(WaitForLoad(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + empty + QStringLiteral(")"));
-        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("0"));
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("10-70"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtTotalPoints")->text(), QStringLiteral("0"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("10-70"));
         QCOMPARE(f.AllRows(), Texts(11, 70));
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
     }
 
     void droppedFileLoads()
@@ -597,7 +595,7 @@ private slots:
         QVERIFY(WaitForLoad(w));
         QCOMPARE(f.data.DataFile(), dropped);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + dropped + QStringLiteral(")"));
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-45"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0-45"));
     }
 
     void exitThenOpenLoadsTheWorkingFileAfresh()
@@ -605,9 +603,9 @@ private slots:
         ViewerFixture f;
         f.WriteWorking(RecordingText(1, Numbered(100)));
         Reader* first = &f.Open();
-        first->cmd3DBarChart_Click();
-        first->cmdNext_Click();
-        QTest::mouseClick(first->cmdExit, Qt::LeftButton);
+        Click(*first, u"cmd3DBarChart");
+        Click(*first, u"cmdNext");
+        QTest::mouseClick(Control<HoverButton>(*first, u"cmdExit"), Qt::LeftButton);
         ProcessDeletes();
         QVERIFY(!f.window);
         QCOMPARE(f.data.NumPoints(), 100); // the data outlives the window
@@ -615,9 +613,9 @@ private slots:
         f.WriteWorking(RecordingText(2, Numbered(45)));
         Reader& w = f.Open();
         QCOMPARE(f.data.NumPoints(), 45);
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-45"));
-        QCOMPARE(w.Chart->ChartType(), Chart::Type::Line2D);
-        QCOMPARE(w.Chart->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0-45"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->ChartType(), Chart::Type::Line2D);
+        QCOMPARE(Control<Chart>(w, u"Chart")->AxisTitle(Axis::Primary), QStringLiteral("Counts Per Minute"));
         QVERIFY(w.isVisible());
     }
 
@@ -638,12 +636,12 @@ private slots:
         ViewerFixture f;
         f.WriteWorking(RecordingText(1, Numbered(100)));
         Reader* first = &f.Open();
-        first->cmdNext_Click();
+        Click(*first, u"cmdNext");
         f.WriteWorking(RecordingText(1, Numbered(45)));
         Reader* second = &f.Open();
         QCOMPARE(second, first);
         QCOMPARE(f.data.NumPoints(), 100);
-        QCOMPARE(second->txtCurrentPosition->text(), QStringLiteral("10-70"));
+        QCOMPARE(Control<QLineEdit>(*second, u"txtCurrentPosition")->text(), QStringLiteral("10-70"));
     }
 
     void printCancelledLeavesThePictureOnTheClipboard()
@@ -653,17 +651,17 @@ private slots:
         Reader& w = f.Open();
         w.resize(w.size());
         f.platform.printerAnswers = {std::nullopt};
-        QTest::mouseClick(w.cmdPrintChart, Qt::LeftButton);
+        QTest::mouseClick(Control<HoverButton>(w, u"cmdPrintChart"), Qt::LeftButton);
         QCOMPARE(f.platform.printerDialogs, 1);
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         const QImage copied = f.platform.ClipboardImage();
-        QCOMPARE(copied.size(), w.Chart->size());
+        QCOMPARE(copied.size(), Control<Chart>(w, u"Chart")->size());
         // The copy has no backdrop colour; the window's chart keeps its own.
-        const QColor backdrop = w.Chart->Color(Chart::ColorPart::Backdrop);
+        const QColor backdrop = Control<Chart>(w, u"Chart")->Color(Chart::ColorPart::Backdrop);
         QVERIFY(copied.pixelColor(2, 2) != backdrop);
-        QVERIFY(w.Chart->BackdropFill());
-        QCOMPARE(w.Chart->Picture().pixelColor(2, 2), backdrop);
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-60"));
+        QVERIFY(Control<Chart>(w, u"Chart")->BackdropFill());
+        QCOMPARE(Control<Chart>(w, u"Chart")->Picture().pixelColor(2, 2), backdrop);
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0-60"));
     }
 
     void printGoesToThePrinter()
@@ -673,7 +671,7 @@ private slots:
         Reader& w = f.Open();
         const QString pdf = f.PathOf(QStringLiteral("chart.pdf"));
         f.platform.printerAnswers = {pdf};
-        w.cmdPrintChart_Click();
+        Click(w, u"cmdPrintChart");
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QFile printed(pdf);
         QVERIFY(printed.open(QIODevice::ReadOnly));
@@ -686,7 +684,7 @@ private slots:
         ViewerFixture f;
         Reader& w = f.Open();
         f.platform.printerAnswers = {f.PathOf(QStringLiteral("no such folder/chart.pdf"))};
-        w.cmdPrintChart_Click();
+        Click(w, u"cmdPrintChart");
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QVERIFY(!f.platform.ClipboardImage().isNull());
     }

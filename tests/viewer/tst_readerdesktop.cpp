@@ -147,16 +147,16 @@ private slots:
         Fixture f(recording, units);
         Reader& w = f.Open();
         QCOMPARE(w.UnitSystem(), units);
-        QCOMPARE(w.txtPageStatistics->toPlainText(), page);
-        QCOMPARE(w.txtRecordingStatistics->toPlainText(), whole);
+        QCOMPARE(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText(), page);
+        QCOMPARE(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")->toPlainText(), whole);
         // Read by a screen reader under their own names, the figures as the value.
-        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w.txtPageStatistics);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(Control<QPlainTextEdit>(w, u"txtPageStatistics"));
         QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Page statistics"));
         QCOMPARE(node->text(QAccessible::Value), page);
-        node = QAccessible::queryAccessibleInterface(w.txtRecordingStatistics);
+        node = QAccessible::queryAccessibleInterface(Control<QPlainTextEdit>(w, u"txtRecordingStatistics"));
         QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Recording statistics"));
         QCOMPARE(node->text(QAccessible::Value), whole);
-        QVERIFY(w.txtPageStatistics->isReadOnly());
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->isReadOnly());
     }
 
     // Paging counts the page again; a scale counts both again.
@@ -164,31 +164,31 @@ private slots:
     {
         Fixture f;
         Reader& w = f.Open();
-        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 1, maximum 60")));
-        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("100 points")));
-        w.cmdNext_Click();
-        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 11, maximum 70")));
-        w.Slider->setValue(40);
-        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 41, maximum 100")));
-        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("100 points")));
-        w.optHalfX->click();
-        QVERIFY(w.txtPageStatistics->toPlainText().startsWith(QStringLiteral("30 points")));
-        QVERIFY(w.txtPageStatistics->toPlainText().contains(QStringLiteral("minimum 1, maximum 30")));
-        w.opt60X->click();
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText().contains(QStringLiteral("minimum 1, maximum 60")));
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")->toPlainText().startsWith(QStringLiteral("100 points")));
+        Click(w, u"cmdNext");
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText().contains(QStringLiteral("minimum 11, maximum 70")));
+        Control<QSlider>(w, u"Slider")->setValue(40);
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText().contains(QStringLiteral("minimum 41, maximum 100")));
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")->toPlainText().startsWith(QStringLiteral("100 points")));
+        Click(w, u"optHalfX");
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText().startsWith(QStringLiteral("30 points")));
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText().contains(QStringLiteral("minimum 1, maximum 30")));
+        Click(w, u"opt60X");
         // 100 records make one minute entry, of the first 60.
-        QVERIFY(w.txtPageStatistics->toPlainText().startsWith(QStringLiteral("1 point, mean 30.5 ± 0.7")));
-        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("1 point, mean 30.5 ± 0.7")));
-        w.opt3600X->click();
-        QCOMPARE(w.txtPageStatistics->toPlainText(), QStringLiteral("no points"));
-        QCOMPARE(w.txtRecordingStatistics->toPlainText(), QStringLiteral("no points"));
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText().startsWith(QStringLiteral("1 point, mean 30.5 ± 0.7")));
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")->toPlainText().startsWith(QStringLiteral("1 point, mean 30.5 ± 0.7")));
+        Click(w, u"opt3600X");
+        QCOMPARE(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText(), QStringLiteral("no points"));
+        QCOMPARE(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")->toPlainText(), QStringLiteral("no points"));
         // A load of another recording counts it.
         const QString other = f.PathOf(QStringLiteral("other.Rdx"));
         QVERIFY(WriteText(other, RecordingText(1, {3, 4})));
         f.platform.openFileAnswers = {other};
-        w.cmdLoad_Click();
+        Click(w, u"cmdLoad");
         QVERIFY(WaitForLoad(w));
         // The mean to the uncertainty's digit: 3.5 ± 1.3 reads 4 ± 1.
-        QVERIFY(w.txtRecordingStatistics->toPlainText().startsWith(QStringLiteral("2 points, mean 4 ± 1 counts per second")));
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")->toPlainText().startsWith(QStringLiteral("2 points, mean 4 ± 1 counts per second")));
     }
 
     // ------------------------------------------------------------ menu
@@ -199,21 +199,21 @@ private slots:
         Reader& w = f.Open();
         ShowActive(w);
         // A right click on the chart.
-        emit w.Chart->customContextMenuRequested(w.Chart->rect().center());
-        QMenu* menu = ShownMenu(*w.mnuChart);
+        emit Control<Chart>(w, u"Chart")->customContextMenuRequested(Control<Chart>(w, u"Chart")->rect().center());
+        QMenu* menu = ShownMenu(ChartMenuOf(w));
         QVERIFY(menu);
         QCOMPARE(Commands(*menu), (QStringList{"Copy picture", "Save picture as…", "Export as CSV…"}));
         QVERIFY(menu->actions().last()->isEnabled());
         menu->hide();
         // The Menu key, and Shift+F10, from a button that has the focus.
         for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-            w.cmdFirst->setFocus();
+            Control<NavigationButton>(w, u"cmdFirst")->setFocus();
             QTest::keySequence(&w, keys);
-            menu = ShownMenu(*w.mnuChart);
+            menu = ShownMenu(ChartMenuOf(w));
             QVERIFY2(menu, qPrintable(keys.toString()));
-            QVERIFY(menu->geometry().contains(w.Chart->mapToGlobal(w.Chart->rect().center()))
-                    || menu->geometry().topLeft() == w.Chart->mapToGlobal(w.Chart->rect().center()));
-            QCOMPARE(menu->activeAction(), w.mnuChart->CopyPictureAction());
+            QVERIFY(menu->geometry().contains(Control<Chart>(w, u"Chart")->mapToGlobal(Control<Chart>(w, u"Chart")->rect().center()))
+                    || menu->geometry().topLeft() == Control<Chart>(w, u"Chart")->mapToGlobal(Control<Chart>(w, u"Chart")->rect().center()));
+            QCOMPARE(menu->activeAction(), ChartMenuOf(w).CopyPictureAction());
             menu->hide();
         }
     }
@@ -225,22 +225,22 @@ private slots:
         Reader& w = f.Open();
         ShowActive(w);
         f.platform.printerAnswers = {std::nullopt};
-        w.cmdPrintChart_Click();
+        Click(w, u"cmdPrintChart");
         const QImage printed = f.platform.ClipboardImage();
         f.platform.SetClipboardImage(QImage());
-        w.mnuChart->CopyPictureAction()->trigger();
+        ChartMenuOf(w).CopyPictureAction()->trigger();
         QCOMPARE(f.platform.ClipboardImage(), printed);
-        QVERIFY(w.Chart->BackdropFill());
+        QVERIFY(Control<Chart>(w, u"Chart")->BackdropFill());
     }
 
     void exportWritesTheSeriesInForce()
     {
         Fixture f(RecordingText(1, Values(7200, [](int i) { return i <= 3600 ? 3.0 : 4.0; })), QStringLiteral("SI"));
         Reader& w = f.Open();
-        QVERIFY(w.opt60X->isChecked());
+        QVERIFY(Control<QRadioButton>(w, u"opt60X")->isChecked());
         const QString csv = f.PathOf(QStringLiteral("minutes"));
         f.platform.saveFileAnswers = {csv};
-        w.mnuExportCsv->trigger();
+        Control<QAction>(*ChartMenuOf(w).Menu(), u"mnuExportCsv")->trigger();
         QVERIFY(WaitForExport(w));
         QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
         const SaveFileRequest& asked = f.platform.saveFileRequests.front();
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(lines[61], QByteArray("60,3600,4,0.002\r"));
         QCOMPARE(lines[120], QByteArray("119,7140,4,0.002\r"));
         // The next export offers the file chosen last.
-        w.mnuExportCsv->trigger();
+        Control<QAction>(*ChartMenuOf(w).Menu(), u"mnuExportCsv")->trigger();
         QCOMPARE(f.platform.saveFileRequests.back().initialFileName, csv + QStringLiteral(".csv"));
         QVERIFY(WaitForExport(w));
     }
@@ -281,12 +281,12 @@ private slots:
         Fixture f(LongRecording());
         Reader& w = f.Open();
         ShowActive(w);
-        w.opt1X->click();
+        Click(w, u"opt1X");
         const QString csv = f.PathOf(QStringLiteral("long.csv"));
         f.platform.saveFileAnswers = {csv};
         // The export waits after each part until its first progress has been
         // seen to, or it is told to stop.
-        auto* job = w.findChild<ExportJob*>(QStringLiteral("exportJob"));
+        auto* job = Control<ExportJob>(w, u"exportJob");
         QVERIFY(job);
         std::atomic<bool> seen{false};
         job->SetPause([&seen](const std::atomic<bool>& cancelled) {
@@ -296,21 +296,21 @@ private slots:
         int shown = 0;
         bool stilled = true;
         bool closedAtOnce = false;
-        connect(w.prgExport, &QProgressBar::valueChanged, &w, [&] {
+        connect(Control<QProgressBar>(w, u"prgExport"), &QProgressBar::valueChanged, &w, [&] {
             ++shown;
             QVERIFY(w.IsExporting());
-            stilled = stilled && w.pctExport->isVisible() && !w.cmdLoad->isEnabled() && !w.opt1X->isEnabled()
-                      && !w.acceptDrops() && w.cmdCancelExport->isEnabled();
+            stilled = stilled && Control<ProgressOverlay>(w, u"pctExport")->isVisible() && !Control<HoverButton>(w, u"cmdLoad")->isEnabled() && !Control<QRadioButton>(w, u"opt1X")->isEnabled()
+                      && !w.acceptDrops() && Control<HoverButton>(w, u"cmdCancelExport")->isEnabled();
             if (how == u"cancel")
-                QTest::mouseClick(w.cmdCancelExport, Qt::LeftButton);
+                QTest::mouseClick(Control<HoverButton>(w, u"cmdCancelExport"), Qt::LeftButton);
             else if (how == u"escape")
-                QTest::keyClick(w.cmdCancelExport, Qt::Key_Escape);
+                QTest::keyClick(Control<HoverButton>(w, u"cmdCancelExport"), Qt::Key_Escape);
             else if (how == u"close")
                 closedAtOnce = w.close() && !w.isVisible() && !w.IsExporting() && !QFile::exists(csv);
             seen = true;
         });
         QSignalSpy destroyed(&w, &QObject::destroyed);
-        w.mnuExportCsv_Click();
+        Control<QAction>(*ChartMenuOf(w).Menu(), u"mnuExportCsv")->trigger();
         if (how == u"close")
             QVERIFY(QTest::qWaitFor([&] { return destroyed.count() == 1; }, kLoadTimeoutMs));
         else
@@ -331,8 +331,8 @@ private slots:
             return;
         }
         // Everything takes commands again.
-        QVERIFY(w.pctExport->isHidden());
-        QVERIFY(w.cmdLoad->isEnabled() && w.opt1X->isEnabled() && w.Chart->isEnabled() && w.acceptDrops());
+        QVERIFY(Control<ProgressOverlay>(w, u"pctExport")->isHidden());
+        QVERIFY(Control<HoverButton>(w, u"cmdLoad")->isEnabled() && Control<QRadioButton>(w, u"opt1X")->isEnabled() && Control<Chart>(w, u"Chart")->isEnabled() && w.acceptDrops());
         QVERIFY(!w.IsExporting());
     }
 
@@ -343,13 +343,13 @@ private slots:
     {
         Fixture f(LongRecording());
         Reader& w = f.Open();
-        w.opt1X->click();
+        Click(w, u"opt1X");
         const QString csv = f.PathOf(QStringLiteral("long.csv"));
         const QString handed = f.PathOf(QStringLiteral("handed.Rdx"));
         QVERIFY(WriteText(handed, RecordingText(1, Numbered(45))));
         f.platform.saveFileAnswers = {csv};
-        auto* exports = w.findChild<ExportJob*>(QStringLiteral("exportJob"));
-        auto* loads = w.findChild<LoadJob*>(QStringLiteral("loadJob"));
+        auto* exports = Control<ExportJob>(w, u"exportJob");
+        auto* loads = Control<LoadJob>(w, u"loadJob");
         QVERIFY(exports && loads);
         std::atomic<bool> go{false};
         exports->SetPause([&go](const std::atomic<bool>& cancelled) {
@@ -357,7 +357,7 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         QSignalSpy loaded(&w, &Reader::Loaded);
-        w.mnuExportCsv_Click();
+        Control<QAction>(*ChartMenuOf(w).Menu(), u"mnuExportCsv")->trigger();
         QVERIFY(w.IsExporting());
         f.data.SetDataFile(handed);
         const quint64 generation = w.Load_Data();
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(w.IsLoading());
         QCOMPARE(loaded.count(), 0);
         QCOMPARE(f.data.NumPoints(), 150000);
-        QVERIFY(w.pctLoad->isHidden());
+        QVERIFY(Control<ProgressOverlay>(w, u"pctLoad")->isHidden());
 
         go = true;
         QVERIFY(WaitForExport(w));
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(loaded.at(0).at(0).value<quint64>(), generation);
         QCOMPARE(f.data.NumPoints(), 45);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + handed + QLatin1Char(')'));
-        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("45"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtTotalPoints")->text(), QStringLiteral("45"));
     }
 
     void failedWritesSayWhy_data()
@@ -395,10 +395,10 @@ private slots:
         const QString target = f.PathOf(QStringLiteral("no such folder/out.") + (command == u"csv" ? "csv" : "png"));
         f.platform.saveFileAnswers = {target};
         if (command == u"csv") {
-            w.mnuExportCsv->trigger();
+            Control<QAction>(*ChartMenuOf(w).Menu(), u"mnuExportCsv")->trigger();
             QVERIFY(WaitForExport(w));
         } else
-            w.mnuChart->SavePictureAction()->trigger();
+            ChartMenuOf(w).SavePictureAction()->trigger();
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, message.arg(target));
         QCOMPARE(f.platform.messages[0].title, QStringLiteral("Error"));
@@ -439,16 +439,15 @@ private slots:
         QCOMPARE(w.minimumSize(), Reader::kMinimumSize);
         QCOMPARE(w.size(), Reader::kMinimumSize);
         QVERIFY(w.maximumSize().width() > 3000 && w.maximumSize().height() > 3000);
-        auto* widget = w.findChild<QWidget*>(control);
-        QVERIFY(widget);
+        auto* widget = Control<QWidget>(w, control);
         QCOMPARE(widget->geometry(), smallest);
         w.resize(1200, 800);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(widget->geometry(), larger);
         // The progress of an export and of a load stay over the chart's middle.
-        QVERIFY((w.pctExport->geometry().center() - w.Chart->geometry().center()).manhattanLength() <= 2);
-        QVERIFY((w.pctLoad->geometry().center() - w.Chart->geometry().center()).manhattanLength() <= 2);
+        QVERIFY((Control<ProgressOverlay>(w, u"pctExport")->geometry().center() - Control<Chart>(w, u"Chart")->geometry().center()).manhattanLength() <= 2);
+        QVERIFY((Control<ProgressOverlay>(w, u"pctLoad")->geometry().center() - Control<Chart>(w, u"Chart")->geometry().center()).manhattanLength() <= 2);
         w.resize(Reader::kMinimumSize);
         QCOMPARE(widget->geometry(), smallest);
         w.resize(500, 300);
@@ -463,8 +462,8 @@ private slots:
         Reader& w = f.Open();
         for (const QSize size : {Reader::kMinimumSize, QSize(1500, 1000)}) {
             w.resize(size);
-            const QList<QWidget*> parts{w.Chart, w.pctStatistics, w.pctControls, w.pctGraph, w.pctScale,
-                                        w.pctGraphType};
+            const QList<QWidget*> parts{Control<Chart>(w, u"Chart"), Control<QFrame>(w, u"pctStatistics"), Control<QFrame>(w, u"pctControls"), Control<QFrame>(w, u"pctGraph"), Control<QFrame>(w, u"pctScale"),
+                                        Control<QFrame>(w, u"pctGraphType")};
             for (qsizetype i = 0; i < parts.size(); ++i) {
                 QVERIFY(w.rect().contains(parts[i]->geometry()));
                 for (qsizetype j = i + 1; j < parts.size(); ++j)
@@ -482,17 +481,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(w.isMaximized());
         QTRY_COMPARE(w.frameGeometry(), w.screen()->availableGeometry());
-        QCOMPARE(w.pctGraphType->geometry().right() + 1, w.width() - 6);
-        QCOMPARE(w.pctGraphType->geometry().bottom() + 1, w.height() - 6);
-        QCOMPARE(w.Chart->geometry().right() + 1, w.width() - 6);
-        QCOMPARE(w.Chart->geometry().bottom() + 1 + 6, w.pctStatistics->y());
+        QCOMPARE(Control<QFrame>(w, u"pctGraphType")->geometry().right() + 1, w.width() - 6);
+        QCOMPARE(Control<QFrame>(w, u"pctGraphType")->geometry().bottom() + 1, w.height() - 6);
+        QCOMPARE(Control<Chart>(w, u"Chart")->geometry().right() + 1, w.width() - 6);
+        QCOMPARE(Control<Chart>(w, u"Chart")->geometry().bottom() + 1 + 6, Control<QFrame>(w, u"pctStatistics")->y());
         // The background pictures fill the window and the figures' strip again.
         const auto* window = w.findChild<QLabel*>(QStringLiteral("imgBackgroundImage0"));
         QVERIFY(window && window->parentWidget() == &w);
         QCOMPARE(window->size(), w.frameGeometry().size());
-        for (const QLabel* picture : w.pctStatistics->findChildren<QLabel*>()) {
+        for (const QLabel* picture : Control<QFrame>(w, u"pctStatistics")->findChildren<QLabel*>()) {
             if (picture->objectName().startsWith(u"imgBackgroundImage"))
-                QCOMPARE(picture->size(), w.pctStatistics->size());
+                QCOMPARE(picture->size(), Control<QFrame>(w, u"pctStatistics")->size());
         }
     }
 
@@ -533,7 +532,7 @@ private slots:
             w.showNormal();
         }
         QTRY_COMPARE(w.geometry(), normal);
-        QCOMPARE(w.Chart->height(), 640 - Reader::kMinimumSize.height() + 340);
+        QCOMPARE(Control<Chart>(w, u"Chart")->height(), 640 - Reader::kMinimumSize.height() + 340);
     }
 
     // A test names no organisation: the program's own settings keep nothing.
@@ -550,14 +549,14 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        QCOMPARE(QApplication::focusWidget(), w.Slider);
-        w.txtPageStatistics->setFocus();
+        QCOMPARE(QApplication::focusWidget(), Control<QSlider>(w, u"Slider"));
+        Control<QPlainTextEdit>(w, u"txtPageStatistics")->setFocus();
         // The scale options are one stop: the one selected.
-        const QList<QWidget*> order{w.txtPageStatistics, w.txtRecordingStatistics, w.txtCurrentPosition, w.cmdFirst,
-                                    w.cmdPrevious,       w.cmdNext,                w.cmdLast,            w.Slider,
-                                    w.txtTotalPoints,    w.cmdLoad,                w.cmdPrintChart,      w.cmdExit,
-                                    w.opt1X,             w.cmdLineChart,           w.cmd3DLineChart,     w.cmdBarChart,
-                                    w.cmd3DBarChart,     w.txtPageStatistics};
+        const QList<QWidget*> order{Control<QPlainTextEdit>(w, u"txtPageStatistics"), Control<QPlainTextEdit>(w, u"txtRecordingStatistics"), Control<QLineEdit>(w, u"txtCurrentPosition"), Control<NavigationButton>(w, u"cmdFirst"),
+                                    Control<NavigationButton>(w, u"cmdPrevious"),       Control<NavigationButton>(w, u"cmdNext"),                Control<NavigationButton>(w, u"cmdLast"),            Control<QSlider>(w, u"Slider"),
+                                    Control<QLineEdit>(w, u"txtTotalPoints"),    Control<HoverButton>(w, u"cmdLoad"),                Control<HoverButton>(w, u"cmdPrintChart"),      Control<HoverButton>(w, u"cmdExit"),
+                                    Control<QRadioButton>(w, u"opt1X"),             Control<HoverButton>(w, u"cmdLineChart"),           Control<HoverButton>(w, u"cmd3DLineChart"),     Control<HoverButton>(w, u"cmdBarChart"),
+                                    Control<HoverButton>(w, u"cmd3DBarChart"),     Control<QPlainTextEdit>(w, u"txtPageStatistics")};
         WalkTabOrder(order);
     }
 
@@ -582,12 +581,11 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        auto* pressed = w.findChild<HoverButton*>(button);
-        QVERIFY(pressed);
+        auto* pressed = Control<HoverButton>(w, button);
         QCOMPARE(pressed->text(), caption);
         // The button's work is not wanted here, only that the key reaches it.
         pressed->disconnect(SIGNAL(Pressed()));
-        PressWithAltLetter(w, w.txtRecordingStatistics, pressed, key);
+        PressWithAltLetter(w, Control<QPlainTextEdit>(w, u"txtRecordingStatistics"), pressed, key);
     }
 
     // Each scale option is named by its label, which is read once.
@@ -596,12 +594,12 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         const std::pair<QRadioButton*, QLabel*> options[] = {
-            {w.optHalfX, w.lblHalfX}, {w.opt1X, w.lbl1X}, {w.opt60X, w.lbl60X}, {w.opt3600X, w.lbl3600X}};
+            {Control<QRadioButton>(w, u"optHalfX"), Control<QLabel>(w, u"lblHalfX")}, {Control<QRadioButton>(w, u"opt1X"), Control<QLabel>(w, u"lbl1X")}, {Control<QRadioButton>(w, u"opt60X"), Control<QLabel>(w, u"lbl60X")}, {Control<QRadioButton>(w, u"opt3600X"), Control<QLabel>(w, u"lbl3600X")}};
         for (const auto& [option, label] : options) {
             QCOMPARE(QAccessible::queryAccessibleInterface(option)->text(QAccessible::Name), label->text());
             QCOMPARE(label->buddy(), option);
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(w.Chart)->role(), QAccessible::Chart);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Control<Chart>(w, u"Chart"))->role(), QAccessible::Chart);
     }
 };
 

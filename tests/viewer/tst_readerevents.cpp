@@ -62,7 +62,7 @@ struct Fixture {
     }
     void Load(Reader& w, const QString& path) { LoadAndWait(w, data, path); }
     EventsWindow* Events() const { return window ? window->findChild<EventsWindow*>(QStringLiteral("frmEvents")) : nullptr; }
-    QTreeView* List() const { return Events() ? Events()->findChild<QTreeView*>(QStringLiteral("lstEvents")) : nullptr; }
+    QTreeView* List() const { return Events() ? Control<QTreeView>(*Events(), u"lstEvents") : nullptr; }
 
     FakePlatform platform;
     ViewerData data;
@@ -121,18 +121,18 @@ private slots:
     {
         Fixture f;
         Reader& w = f.Open();
-        QVERIFY(w.mnuChart->Menu()->actions().contains(w.mnuEvents));
+        QVERIFY(ChartMenuOf(w).Menu()->actions().contains(Control<QAction>(w, u"mnuEvents")));
         EventsWindow* events = OpenEvents(f);
         QVERIFY(events);
         QCOMPARE(QApplication::focusWidget(), f.List());
-        QCOMPARE(events->findChild<QLabel*>(QStringLiteral("lblEvents"))->text(), QStringLiteral("9 events in Temp.Rdx"));
+        QCOMPARE(Control<QLabel>(*events, u"lblEvents")->text(), QStringLiteral("9 events in Temp.Rdx"));
         const QAbstractItemModel& model = *f.List()->model();
         QCOMPARE(model.index(0, EventsModel::EventColumn).data().toString(), QStringLiteral("Alarm raised: 64 CPS (threshold 60)"));
         QCOMPARE(model.index(0, EventsModel::TimeColumn).data().toString(), QStringLiteral("13 Dec 2026 09:49:53 (UTC+01:00)"));
         QCOMPARE(model.index(8, EventsModel::EventColumn).data().toString(), QStringLiteral("Started"));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.mnuEvents->trigger();
+        Control<QAction>(w, u"mnuEvents")->trigger();
         QCOMPARE(f.Events(), events);
         QCOMPARE(w.findChildren<EventsWindow*>().size(), 1);
     }
@@ -161,15 +161,15 @@ private slots:
         QFETCH(int, point);
         Fixture f;
         Reader& w = f.Open();
-        QTest::mouseClick(scale == 60 ? w.opt60X : w.opt1X, Qt::LeftButton);
-        w.Slider->setValue(from);
+        QTest::mouseClick(scale == 60 ? Control<QRadioButton>(w, u"opt60X") : Control<QRadioButton>(w, u"opt1X"), Qt::LeftButton);
+        Control<QSlider>(w, u"Slider")->setValue(from);
         QCOMPARE(f.data.Position(), from);
         QVERIFY(OpenEvents(f));
         QVERIFY(SelectRecord(f, record));
         QTest::keyClick(f.List(), Qt::Key_Return);
         QCOMPARE(f.data.Position(), position);
-        QCOMPARE(w.Slider->value(), position);
-        QCOMPARE(w.Chart->FocusedPoint(), point);
+        QCOMPARE(Control<QSlider>(w, u"Slider")->value(), position);
+        QCOMPARE(Control<Chart>(w, u"Chart")->FocusedPoint(), point);
         QCOMPARE(f.data.ScaleMode(), scale == 60 ? ViewerData::Scale::X60 : ViewerData::Scale::X1);
         // The list keeps the focus for the next event.
         QCOMPARE(QApplication::focusWidget(), f.List());
@@ -211,9 +211,9 @@ private slots:
         Fixture::Write(plain, RecordingText(1, Numbered(90)), {});
         f.Load(w, plain);
         QCOMPARE(f.List()->model()->rowCount(), 0);
-        QVERIFY(!w.mnuChart->Menu()->actions().contains(w.mnuEvents));
-        QVERIFY(!w.mnuEvents->isEnabled());
-        QVERIFY(w.Chart->ShadedSpans().isEmpty());
+        QVERIFY(!ChartMenuOf(w).Menu()->actions().contains(Control<QAction>(w, u"mnuEvents")));
+        QVERIFY(!Control<QAction>(w, u"mnuEvents")->isEnabled());
+        QVERIFY(Control<Chart>(w, u"Chart")->ShadedSpans().isEmpty());
     }
 
     // The alarms' records are shaded on the page on show, and in the
@@ -236,14 +236,14 @@ private slots:
         QFETCH(QList<int>, rows);
         Fixture f;
         Reader& w = f.Open();
-        QTest::mouseClick(scale == 60 ? w.opt60X : w.opt1X, Qt::LeftButton);
-        w.Slider->setValue(position);
-        QCOMPARE(Shaded(*w.Chart), rows);
+        QTest::mouseClick(scale == 60 ? Control<QRadioButton>(w, u"opt60X") : Control<QRadioButton>(w, u"opt1X"), Qt::LeftButton);
+        Control<QSlider>(w, u"Slider")->setValue(position);
+        QCOMPARE(Shaded(*Control<Chart>(w, u"Chart")), rows);
         if (rows.isEmpty())
             return;
-        const std::optional<QRectF> area = w.Chart->ShadedArea({rows[0], rows[1]});
+        const std::optional<QRectF> area = Control<Chart>(w, u"Chart")->ShadedArea({rows[0], rows[1]});
         QVERIFY(area);
-        w.mnuChart->CopyPictureAction()->trigger();
+        ChartMenuOf(w).CopyPictureAction()->trigger();
         const QImage picture = f.platform.ClipboardImage();
         const QColor inside = picture.pixelColor(QPointF(area->center().x(), area->bottom() - 3).toPoint());
         QVERIFY2(inside.red() > inside.green() + 20, qPrintable(inside.name()));
@@ -277,9 +277,9 @@ private slots:
         }
         f.platform.saveFileAnswers = {std::nullopt};
         if (csv)
-            w.mnuExportCsv->trigger();
+            Control<QAction>(*ChartMenuOf(w).Menu(), u"mnuExportCsv")->trigger();
         else
-            w.mnuChart->SavePictureAction()->trigger();
+            ChartMenuOf(w).SavePictureAction()->trigger();
         QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
         const QString expected = QDir(folder).filePath(csv ? base + QStringLiteral(".csv") : QStringLiteral("Chart.png"));
         QCOMPARE(f.platform.saveFileRequests.front().initialFileName, expected);
@@ -293,16 +293,16 @@ private slots:
     {
         Fixture f;
         Reader& w = f.Open();
-        const QRect smallest = w.Slider->geometry();
+        const QRect smallest = Control<QSlider>(w, u"Slider")->geometry();
         w.showMaximized();
         QTRY_VERIFY(w.isMaximized());
         QTRY_VERIFY(w.width() > Reader::kMinimumSize.width());
-        QCOMPARE(w.pctControls->geometry().right() + 7, w.pctGraph->geometry().left());
-        QCOMPARE(w.Slider->width(), smallest.width() + w.width() - Reader::kMinimumSize.width());
-        QCOMPARE(w.txtTotalPoints->geometry().right() + 9, w.pctControls->width());
+        QCOMPARE(Control<QFrame>(w, u"pctControls")->geometry().right() + 7, Control<QFrame>(w, u"pctGraph")->geometry().left());
+        QCOMPARE(Control<QSlider>(w, u"Slider")->width(), smallest.width() + w.width() - Reader::kMinimumSize.width());
+        QCOMPARE(Control<QLineEdit>(w, u"txtTotalPoints")->geometry().right() + 9, Control<QFrame>(w, u"pctControls")->width());
         w.showNormal();
         w.resize(Reader::kMinimumSize);
-        QTRY_COMPARE(w.Slider->geometry(), smallest);
+        QTRY_COMPARE(Control<QSlider>(w, u"Slider")->geometry(), smallest);
     }
 };
 

@@ -113,18 +113,14 @@ struct LoadFixture {
     // Records enough for many blocks of the reader: about `megabytes` MB.
     QString WriteLarge(const QString& name, int megabytes) const
     {
-        QByteArray text = "1\r\n";
-        text.reserve(megabytes << 20);
-        while (text.size() < (qsizetype(megabytes) << 20))
-            text += "7,.052\r\n";
-        return WriteFile(name, text);
+        return WriteFile(name, LargeRecordingText(megabytes));
     }
 
     // Load, choosing `path`; Load waits for it to be shown.
     void AskToLoad(const QString& path)
     {
         platform.openFileAnswers = {path};
-        window->cmdLoad_Click();
+        Click(*window, u"cmdLoad");
     }
     void Load(const QString& path)
     {
@@ -136,9 +132,9 @@ struct LoadFixture {
     QStringList Rows()
     {
         QStringList texts;
-        for (int row = 1; row <= window->Chart->RowCount(); ++row) {
-            window->Chart->SetRow(row);
-            texts << window->Chart->Data();
+        for (int row = 1; row <= Control<Chart>(*window, u"Chart")->RowCount(); ++row) {
+            Control<Chart>(*window, u"Chart")->SetRow(row);
+            texts << Control<Chart>(*window, u"Chart")->Data();
         }
         return texts;
     }
@@ -149,13 +145,13 @@ struct LoadFixture {
         QCOMPARE(data.NumPoints(), 100);
         QCOMPARE(data.FileTimeMode(), 2);
         QCOMPARE(window->windowTitle(), caption);
-        QVERIFY(window->opt1X->isChecked());
-        QCOMPARE(window->txtTotalPoints->text(), QStringLiteral("100"));
-        QCOMPARE(window->txtCurrentPosition->text(), QStringLiteral("0-60"));
+        QVERIFY(Control<QRadioButton>(*window, u"opt1X")->isChecked());
+        QCOMPARE(Control<QLineEdit>(*window, u"txtTotalPoints")->text(), QStringLiteral("100"));
+        QCOMPARE(Control<QLineEdit>(*window, u"txtCurrentPosition")->text(), QStringLiteral("0-60"));
         QCOMPARE(Rows().first(), QStringLiteral("1"));
         QCOMPARE(Rows().last(), QStringLiteral("60"));
         QVERIFY(!window->IsLoading());
-        QVERIFY(window->pctLoad->isHidden());
+        QVERIFY(Control<ProgressOverlay>(*window, u"pctLoad")->isHidden());
     }
 
     FakePlatform platform;
@@ -186,7 +182,7 @@ struct HeldLoad {
     {
         const Watchdog watchdog([this] { hold = false; });
         load();
-        const bool shown = QTest::qWaitFor([this] { return f.window && f.window->pctLoad->isVisible(); }, 15000);
+        const bool shown = QTest::qWaitFor([this] { return f.window && Control<ProgressOverlay>(*f.window, u"pctLoad")->isVisible(); }, 15000);
         if (shown)
             during();
         hold = false;
@@ -264,7 +260,7 @@ private slots:
             if (writer >= 0)
                 ::close(writer);
 #endif
-            QMetaObject::invokeMethod(&w, &Reader::cmdCancelLoad_Click, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&w, [&w] { Click(w, u"cmdCancelLoad"); }, Qt::QueuedConnection);
         }, 10s);
         if (dropped) {
             Drop(w, path);
@@ -275,7 +271,7 @@ private slots:
         QVERIFY(!watchdog.Fired());
         QCOMPARE(f.data.DataFile(), path);
         f.VerifyWorkingRecordingShown();
-        QVERIFY(w.lblNotice->isHidden());
+        QVERIFY(Control<NoticeStrip>(w, u"lblNotice")->isHidden());
     }
 
     // A load that takes a while shows a progress bar with Cancel over the
@@ -293,26 +289,26 @@ private slots:
         LoadFixture f;
         Reader& w = *f.window;
         const QString large = f.WriteLarge(QStringLiteral("large.Rdx"), 4);
-        const QRect loadButton = w.cmdLoad->geometry();
-        const QRect chart = w.Chart->geometry();
+        const QRect loadButton = Control<HoverButton>(w, u"cmdLoad")->geometry();
+        const QRect chart = Control<Chart>(w, u"Chart")->geometry();
         HeldLoad held(f);
         QString label;
         QString pageWhileLoading;
         bool progressInRange = false;
         const bool ran = held.Run([&] { f.AskToLoad(large); }, [&] {
             QVERIFY(w.IsLoading());
-            QVERIFY(chart.contains(w.pctLoad->geometry()));
-            QVERIFY(w.prgLoad->isVisible());
-            QVERIFY(w.cmdCancelLoad->isVisible());
-            progressInRange = w.prgLoad->value() >= w.prgLoad->minimum() && w.prgLoad->value() < w.prgLoad->maximum();
-            label = w.lblLoad->text();
+            QVERIFY(chart.contains(Control<ProgressOverlay>(w, u"pctLoad")->geometry()));
+            QVERIFY(Control<QProgressBar>(w, u"prgLoad")->isVisible());
+            QVERIFY(Control<HoverButton>(w, u"cmdCancelLoad")->isVisible());
+            progressInRange = Control<QProgressBar>(w, u"prgLoad")->value() >= Control<QProgressBar>(w, u"prgLoad")->minimum() && Control<QProgressBar>(w, u"prgLoad")->value() < Control<QProgressBar>(w, u"prgLoad")->maximum();
+            label = Control<QLabel>(w, u"lblLoad")->text();
             // The window answers: the recording shown pages on.
-            QTest::mouseClick(w.cmdNext, Qt::LeftButton);
-            pageWhileLoading = w.txtCurrentPosition->text();
+            QTest::mouseClick(Control<NavigationButton>(w, u"cmdNext"), Qt::LeftButton);
+            pageWhileLoading = Control<QLineEdit>(w, u"txtCurrentPosition")->text();
             if (escape)
-                QTest::keyClick(w.Slider, Qt::Key_Escape);
+                QTest::keyClick(Control<QSlider>(w, u"Slider"), Qt::Key_Escape);
             else
-                QTest::mouseClick(w.cmdCancelLoad, Qt::LeftButton);
+                QTest::mouseClick(Control<HoverButton>(w, u"cmdCancelLoad"), Qt::LeftButton);
         });
         QVERIFY(ran);
         QVERIFY(progressInRange);
@@ -320,8 +316,8 @@ private slots:
         QCOMPARE(pageWhileLoading, QStringLiteral("10-70"));
         QCOMPARE(f.data.DataFile(), large);
         f.VerifyWorkingRecordingShown();
-        QCOMPARE(w.cmdLoad->geometry(), loadButton);
-        QCOMPARE(w.Chart->geometry(), chart);
+        QCOMPARE(Control<HoverButton>(w, u"cmdLoad")->geometry(), loadButton);
+        QCOMPARE(Control<Chart>(w, u"Chart")->geometry(), chart);
 
         // Loaded again to its end, it is shown.
         f.Load(large);
@@ -349,7 +345,7 @@ private slots:
         ticking.setInterval(5);
         QObject::connect(&ticking, &QTimer::timeout, [&] {
             ++ticks;
-            w.Chart->update();
+            Control<Chart>(w, u"Chart")->update();
         });
         int paints = 0;
         struct PaintCounter : QObject {
@@ -361,7 +357,7 @@ private slots:
             }
         } counter;
         counter.count = &paints;
-        w.Chart->installEventFilter(&counter);
+        Control<Chart>(w, u"Chart")->installEventFilter(&counter);
         ticking.start();
         const Watchdog watchdog([&pause] { pause = false; });
         f.Load(large);
@@ -371,7 +367,7 @@ private slots:
         QVERIFY2(ticksDuringLoad >= 10, qPrintable(QString::number(ticksDuringLoad)));
         QVERIFY(paintsDuringLoad >= 2);
         QCOMPARE(f.data.NumPoints(), ((24 << 20) - 3 + 7) / 8);
-        QVERIFY(w.pctLoad->isHidden());
+        QVERIFY(Control<ProgressOverlay>(w, u"pctLoad")->isHidden());
         QVERIFY(!w.IsLoading());
     }
 
@@ -387,7 +383,7 @@ private slots:
         HeldLoad held(f);
         bool closedAtOnce = false;
         QVERIFY(held.Run([&] { f.AskToLoad(large); }, [&] {
-            QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+            QTest::mouseClick(Control<HoverButton>(w, u"cmdExit"), Qt::LeftButton);
             closedAtOnce = !w.isVisible() && !w.IsLoading();
         }));
         QVERIFY(closedAtOnce);
@@ -415,7 +411,7 @@ private slots:
         QCOMPARE(f.data.DataFile(), dropped);
         QCOMPARE(f.data.NumPoints(), 45);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik Reader (") + dropped + QLatin1Char(')'));
-        QCOMPARE(w.txtCurrentPosition->text(), QStringLiteral("0-45"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCurrentPosition")->text(), QStringLiteral("0-45"));
         QVERIFY(!w.IsLoading());
     }
 
@@ -432,15 +428,15 @@ private slots:
         f.Load(large);
         QCOMPARE(f.data.DataFile(), large);
         f.VerifyWorkingRecordingShown();
-        QVERIFY(w.lblNotice->isVisible());
-        QVERIFY(w.Chart->geometry().contains(w.lblNotice->geometry()));
-        const QString note = w.lblNotice->Notice();
+        QVERIFY(Control<NoticeStrip>(w, u"lblNotice")->isVisible());
+        QVERIFY(Control<Chart>(w, u"Chart")->geometry().contains(Control<NoticeStrip>(w, u"lblNotice")->geometry()));
+        const QString note = Control<NoticeStrip>(w, u"lblNotice")->Notice();
         QVERIFY2(note.startsWith(QStringLiteral("Not enough memory to load this recording (needs about ")), qPrintable(note));
         QVERIFY2(note.endsWith(QStringLiteral(" MB, 3 MB free)")), qPrintable(note));
 
         f.Load(next);
         QCOMPARE(f.data.NumPoints(), 45);
-        QVERIFY(w.lblNotice->isHidden());
+        QVERIFY(Control<NoticeStrip>(w, u"lblNotice")->isHidden());
     }
 };
 

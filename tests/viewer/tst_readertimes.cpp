@@ -139,16 +139,16 @@ private slots:
         QFETCH(QVector<int>, marks);
         Fixture f;
         Reader& w = f.Open();
-        w.findChild<QRadioButton*>(scale)->click();
-        w.Slider->setValue(position);
+        Click(w, scale);
+        Control<QSlider>(w, u"Slider")->setValue(position);
         QCOMPARE(f.data.Position(), position);
-        QCOMPARE(FirstLine(w.txtPageStatistics), page);
-        QVERIFY(w.txtPageStatistics->toPlainText().section(QLatin1Char('\n'), 1).contains(u" points, mean "));
-        QCOMPARE(FirstLine(w.txtRecordingStatistics),
+        QCOMPARE(FirstLine(Control<QPlainTextEdit>(w, u"txtPageStatistics")), page);
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtPageStatistics")->toPlainText().section(QLatin1Char('\n'), 1).contains(u" points, mean "));
+        QCOMPARE(FirstLine(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")),
                  QStringLiteral("13 Dec 2026 08:40:02 – 09:50:41 (UTC+01:00), 2 gaps, longest 1:05:10"));
-        QCOMPARE(w.Chart->GapMarks(), marks);
+        QCOMPARE(Control<Chart>(w, u"Chart")->GapMarks(), marks);
         for (const int row : marks)
-            QVERIFY(w.Chart->GapMarkX(row));
+            QVERIFY(Control<Chart>(w, u"Chart")->GapMarkX(row));
     }
 
     // The line of times comes on top of the figures: the strip under the
@@ -158,20 +158,20 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         w.resize(Reader::kMinimumSize);
-        w.Slider->setValue(101);
-        QVERIFY(w.pctStatistics->height() > 92);
-        for (QPlainTextEdit* box : {w.txtPageStatistics, w.txtRecordingStatistics}) {
+        Control<QSlider>(w, u"Slider")->setValue(101);
+        QVERIFY(Control<QFrame>(w, u"pctStatistics")->height() > 92);
+        for (QPlainTextEdit* box : {Control<QPlainTextEdit>(w, u"txtPageStatistics"), Control<QPlainTextEdit>(w, u"txtRecordingStatistics")}) {
             const qreal needed = box->document()->documentLayout()->documentSize().height();
             QVERIFY2(needed <= box->viewport()->height(),
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(box->objectName()).arg(needed).arg(box->viewport()->height())));
         }
-        const QList<QWidget*> parts{w.Chart, w.pctStatistics, w.pctControls, w.pctGraph, w.pctScale, w.pctGraphType};
+        const QList<QWidget*> parts{Control<Chart>(w, u"Chart"), Control<QFrame>(w, u"pctStatistics"), Control<QFrame>(w, u"pctControls"), Control<QFrame>(w, u"pctGraph"), Control<QFrame>(w, u"pctScale"), Control<QFrame>(w, u"pctGraphType")};
         for (qsizetype i = 0; i < parts.size(); ++i) {
             QVERIFY(w.rect().contains(parts[i]->geometry()));
             for (qsizetype j = i + 1; j < parts.size(); ++j)
                 QVERIFY(!parts[i]->geometry().intersects(parts[j]->geometry()));
         }
-        QVERIFY(w.txtRecordingStatistics->geometry().bottom() < w.pctStatistics->height());
+        QVERIFY(Control<QPlainTextEdit>(w, u"txtRecordingStatistics")->geometry().bottom() < Control<QFrame>(w, u"pctStatistics")->height());
     }
 
     // ------------------------------------------------------- points
@@ -198,11 +198,11 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        w.findChild<QRadioButton*>(scale)->click();
-        w.Slider->setValue(position);
-        const QPoint at = w.Chart->PointPosition(row);
-        QHelpEvent help(QEvent::ToolTip, at, w.Chart->mapToGlobal(at));
-        QApplication::sendEvent(w.Chart, &help);
+        Click(w, scale);
+        Control<QSlider>(w, u"Slider")->setValue(position);
+        const QPoint at = Control<Chart>(w, u"Chart")->PointPosition(row);
+        QHelpEvent help(QEvent::ToolTip, at, Control<Chart>(w, u"Chart")->mapToGlobal(at));
+        QApplication::sendEvent(Control<Chart>(w, u"Chart"), &help);
         QTRY_COMPARE(QToolTip::text(), text);
     }
 
@@ -214,23 +214,23 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        w.cmd3DBarChart->setFocus();
+        Control<HoverButton>(w, u"cmd3DBarChart")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.Chart);
-        QTest::keyClick(w.Chart, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.txtPageStatistics);
-        QTest::keyClick(w.txtPageStatistics, Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), w.Chart);
+        QCOMPARE(QApplication::focusWidget(), Control<Chart>(w, u"Chart"));
+        QTest::keyClick(Control<Chart>(w, u"Chart"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Control<QPlainTextEdit>(w, u"txtPageStatistics"));
+        QTest::keyClick(Control<QPlainTextEdit>(w, u"txtPageStatistics"), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Control<Chart>(w, u"Chart"));
 
-        QCOMPARE(w.Chart->FocusedPoint(), 1);
+        QCOMPARE(Control<Chart>(w, u"Chart")->FocusedPoint(), 1);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("13 Dec 2026 08:40:02 (UTC+01:00): 1 counts per second"));
-        QTest::keyClick(w.Chart, Qt::Key_Right);
+        QTest::keyClick(Control<Chart>(w, u"Chart"), Qt::Key_Right);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("13 Dec 2026 08:40:03 (UTC+01:00): 2 counts per second"));
-        QTest::keyClick(w.Chart, Qt::Key_PageDown);
+        QTest::keyClick(Control<Chart>(w, u"Chart"), Qt::Key_PageDown);
         QCOMPARE(f.data.Position(), 10);
-        QCOMPARE(w.Chart->FocusedPoint(), 2);
+        QCOMPARE(Control<Chart>(w, u"Chart")->FocusedPoint(), 2);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("13 Dec 2026 08:40:13 (UTC+01:00): 12 counts per second"));
-        QCOMPARE(w.Chart->accessibleDescription(), QToolTip::text());
+        QCOMPARE(Control<Chart>(w, u"Chart")->accessibleDescription(), QToolTip::text());
     }
 
     // ------------------------------------------------------- go to time
@@ -266,20 +266,20 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        w.findChild<QRadioButton*>(scale)->click();
-        w.Slider->setFocus();
+        Click(w, scale);
+        Control<QSlider>(w, u"Slider")->setFocus();
         QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_G));
-        QVERIFY(w.pctGoTo->isVisible());
-        QCOMPARE(QApplication::focusWidget(), w.dtGoTo);
+        QVERIFY(Control<QFrame>(w, u"pctGoTo")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Control<QDateTimeEdit>(w, u"dtGoTo"));
         // It opens on the page's first time.
-        QCOMPARE(w.dtGoTo->dateTime(), Local(8, 40, 2));
-        w.dtGoTo->setDateTime(time);
-        QTest::keyClick(w.dtGoTo, Qt::Key_Return);
-        QVERIFY(!w.pctGoTo->isVisible());
+        QCOMPARE(Control<QDateTimeEdit>(w, u"dtGoTo")->dateTime(), Local(8, 40, 2));
+        Control<QDateTimeEdit>(w, u"dtGoTo")->setDateTime(time);
+        QTest::keyClick(Control<QDateTimeEdit>(w, u"dtGoTo"), Qt::Key_Return);
+        QVERIFY(!Control<QFrame>(w, u"pctGoTo")->isVisible());
         QCOMPARE(f.data.Position(), position);
-        QCOMPARE(w.Slider->value(), position);
-        QCOMPARE(QApplication::focusWidget(), w.Chart);
-        QCOMPARE(w.Chart->FocusedPoint(), row);
+        QCOMPARE(Control<QSlider>(w, u"Slider")->value(), position);
+        QCOMPARE(QApplication::focusWidget(), Control<Chart>(w, u"Chart"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->FocusedPoint(), row);
         QTRY_COMPARE(QToolTip::text(), tip);
     }
 
@@ -290,37 +290,37 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        w.Slider->setValue(100);
-        w.Chart->setFocus();
-        QTest::keyClick(w.Chart, Qt::Key_Right);
-        QTest::keyClick(w.Chart, Qt::Key_Right);
-        QCOMPARE(Commands(*w.mnuChart->Menu()),
+        Control<QSlider>(w, u"Slider")->setValue(100);
+        Control<Chart>(w, u"Chart")->setFocus();
+        QTest::keyClick(Control<Chart>(w, u"Chart"), Qt::Key_Right);
+        QTest::keyClick(Control<Chart>(w, u"Chart"), Qt::Key_Right);
+        QCOMPARE(Commands(*ChartMenuOf(w).Menu()),
                  (QStringList{"Copy picture", "Save picture as…", "Export as CSV…", "Go to time…", "Events…"}));
-        QCOMPARE(w.mnuGoToTime->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
-        QVERIFY(w.mnuGoToTime->isEnabled());
-        w.mnuGoToTime->trigger();
-        QVERIFY(w.pctGoTo->isVisible());
-        QCOMPARE(w.dtGoTo->dateTime(), Local(8, 41, 44));
+        QCOMPARE(Control<QAction>(w, u"mnuGoToTime")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        QVERIFY(Control<QAction>(w, u"mnuGoToTime")->isEnabled());
+        Control<QAction>(w, u"mnuGoToTime")->trigger();
+        QVERIFY(Control<QFrame>(w, u"pctGoTo")->isVisible());
+        QCOMPARE(Control<QDateTimeEdit>(w, u"dtGoTo")->dateTime(), Local(8, 41, 44));
 
-        w.dtGoTo->setDateTime(Local(9, 50, 0));
-        QTest::keyClick(w.dtGoTo, Qt::Key_Escape);
-        QVERIFY(!w.pctGoTo->isVisible());
+        Control<QDateTimeEdit>(w, u"dtGoTo")->setDateTime(Local(9, 50, 0));
+        QTest::keyClick(Control<QDateTimeEdit>(w, u"dtGoTo"), Qt::Key_Escape);
+        QVERIFY(!Control<QFrame>(w, u"pctGoTo")->isVisible());
         QCOMPARE(f.data.Position(), 100);
-        QCOMPARE(QApplication::focusWidget(), w.Chart);
+        QCOMPARE(QApplication::focusWidget(), Control<Chart>(w, u"Chart"));
 
-        w.Slider->setFocus();
+        Control<QSlider>(w, u"Slider")->setFocus();
         QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_G));
-        QVERIFY(w.pctGoTo->isVisible());
+        QVERIFY(Control<QFrame>(w, u"pctGoTo")->isVisible());
         // Tab walks the date's fields first, then leaves for Go.
-        for (int field = 0; field < 6 && QApplication::focusWidget() == w.dtGoTo; ++field)
-            QTest::keyClick(w.dtGoTo, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.cmdGoTo);
-        QTest::keyClick(w.cmdGoTo, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.cmdCancelGoTo);
-        QTest::keyClick(w.cmdCancelGoTo, Qt::Key_Return);
-        QTRY_VERIFY(!w.pctGoTo->isVisible());
+        for (int field = 0; field < 6 && QApplication::focusWidget() == Control<QDateTimeEdit>(w, u"dtGoTo"); ++field)
+            QTest::keyClick(Control<QDateTimeEdit>(w, u"dtGoTo"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Control<HoverButton>(w, u"cmdGoTo"));
+        QTest::keyClick(Control<HoverButton>(w, u"cmdGoTo"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Control<HoverButton>(w, u"cmdCancelGoTo"));
+        QTest::keyClick(Control<HoverButton>(w, u"cmdCancelGoTo"), Qt::Key_Return);
+        QTRY_VERIFY(!Control<QFrame>(w, u"pctGoTo")->isVisible());
         QCOMPARE(f.data.Position(), 100);
-        QCOMPARE(QApplication::focusWidget(), w.Slider);
+        QCOMPARE(QApplication::focusWidget(), Control<QSlider>(w, u"Slider"));
     }
 
     // A screen reader meets the field as a named group of named controls.
@@ -329,22 +329,22 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        w.mnuGoToTime->trigger();
+        Control<QAction>(w, u"mnuGoToTime")->trigger();
         const struct {
             QWidget* widget;
             QAccessible::Role role;
             const char* name;
-        } controls[] = {{w.pctGoTo, QAccessible::Grouping, "Go to time"},
-                        {w.dtGoTo, QAccessible::SpinBox, "Local time"},
-                        {w.cmdGoTo, QAccessible::PushButton, "Go"},
-                        {w.cmdCancelGoTo, QAccessible::PushButton, "Cancel"}};
+        } controls[] = {{Control<QFrame>(w, u"pctGoTo"), QAccessible::Grouping, "Go to time"},
+                        {Control<QDateTimeEdit>(w, u"dtGoTo"), QAccessible::SpinBox, "Local time"},
+                        {Control<HoverButton>(w, u"cmdGoTo"), QAccessible::PushButton, "Go"},
+                        {Control<HoverButton>(w, u"cmdCancelGoTo"), QAccessible::PushButton, "Cancel"}};
         for (const auto& control : controls) {
             QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control.widget);
             QVERIFY(node);
             QCOMPARE(node->role(), control.role);
             QCOMPARE(node->text(QAccessible::Name), QString::fromUtf8(control.name));
         }
-        QVERIFY(QAccessible::queryAccessibleInterface(w.dtGoTo)->text(QAccessible::Value).startsWith(u"13 Dec 2026"));
+        QVERIFY(QAccessible::queryAccessibleInterface(Control<QDateTimeEdit>(w, u"dtGoTo"))->text(QAccessible::Value).startsWith(u"13 Dec 2026"));
     }
 
     // Home and End move within the date, not the page.
@@ -353,12 +353,12 @@ private slots:
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
-        w.Slider->setValue(100);
+        Control<QSlider>(w, u"Slider")->setValue(100);
         QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_G));
         for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown})
-            QTest::keyClick(w.dtGoTo, key);
+            QTest::keyClick(Control<QDateTimeEdit>(w, u"dtGoTo"), key);
         QCOMPARE(f.data.Position(), 100);
-        QVERIFY(w.pctGoTo->isVisible());
+        QVERIFY(Control<QFrame>(w, u"pctGoTo")->isVisible());
     }
 
     // ------------------------------------------------- damaged, or none
@@ -367,24 +367,24 @@ private slots:
     {
         Fixture f(morning::DamagedJournal());
         Reader& w = f.Open();
-        QCOMPARE(w.lblNotice->Notice(), kPartlyUnknown);
-        QVERIFY(w.lblNotice->isVisibleTo(&w));
+        QCOMPARE(Control<NoticeStrip>(w, u"lblNotice")->Notice(), kPartlyUnknown);
+        QVERIFY(Control<NoticeStrip>(w, u"lblNotice")->isVisibleTo(&w));
         // Paging, another scale and the same file again add nothing.
-        w.Slider->setValue(100);
-        w.optHalfX->click();
+        Control<QSlider>(w, u"Slider")->setValue(100);
+        Click(w, u"optHalfX");
         f.Load(w, f.data.DataFile());
-        QCOMPARE(w.lblNotice->Notice(), kPartlyUnknown);
+        QCOMPARE(Control<NoticeStrip>(w, u"lblNotice")->Notice(), kPartlyUnknown);
         // Where times are unknown, the points say nothing; the span starts at
         // the first known time.
-        w.opt1X->click();
-        QCOMPARE(FirstLine(w.txtPageStatistics), QStringLiteral("13 Dec 2026 08:40:52 – 08:41:01 (UTC+01:00)"));
-        QCOMPARE(w.Chart->PointDescription(50), QString());
-        QCOMPARE(w.Chart->PointDescription(51),
+        Click(w, u"opt1X");
+        QCOMPARE(FirstLine(Control<QPlainTextEdit>(w, u"txtPageStatistics")), QStringLiteral("13 Dec 2026 08:40:52 – 08:41:01 (UTC+01:00)"));
+        QCOMPARE(Control<Chart>(w, u"Chart")->PointDescription(50), QString());
+        QCOMPARE(Control<Chart>(w, u"Chart")->PointDescription(51),
                  QStringLiteral("13 Dec 2026 08:40:52 (UTC+01:00): 51 counts per second"));
         // A recording without a journal has nothing to say.
         f.Load(w, f.Write(QStringLiteral("Old.Rdx"), RecordingText(1, Numbered(100)), {}));
-        QCOMPARE(w.lblNotice->Notice(), QString());
-        QVERIFY(!w.lblNotice->isVisibleTo(&w));
+        QCOMPARE(Control<NoticeStrip>(w, u"lblNotice")->Notice(), QString());
+        QVERIFY(!Control<NoticeStrip>(w, u"lblNotice")->isVisibleTo(&w));
     }
 
     // A recording without a journal shows what it always has, where it
@@ -395,33 +395,33 @@ private slots:
         Reader& before = plain.Open();
         ShowActive(before);
         before.resize(900, 640);
-        const QRect chart = before.Chart->geometry();
-        const QRect strip = before.pctStatistics->geometry();
+        const QRect chart = Control<Chart>(before, u"Chart")->geometry();
+        const QRect strip = Control<QFrame>(before, u"pctStatistics")->geometry();
 
         Fixture f;
         Reader& w = f.Open();
         ShowActive(w);
         w.resize(900, 640);
-        QVERIFY(w.Chart->geometry() != chart);
+        QVERIFY(Control<Chart>(w, u"Chart")->geometry() != chart);
         f.Load(w, f.Write(QStringLiteral("Old.Rdx"), RecordingText(1, Numbered(100)), {}));
-        QCOMPARE(w.Chart->geometry(), chart);
-        QCOMPARE(w.pctStatistics->geometry(), strip);
+        QCOMPARE(Control<Chart>(w, u"Chart")->geometry(), chart);
+        QCOMPARE(Control<QFrame>(w, u"pctStatistics")->geometry(), strip);
         for (Reader* reader : {&before, &w}) {
-            QVERIFY(!reader->txtPageStatistics->toPlainText().contains(QLatin1Char('\n')));
-            QVERIFY(reader->txtPageStatistics->toPlainText().startsWith(u"60 points"));
-            QVERIFY(reader->txtRecordingStatistics->toPlainText().startsWith(u"100 points"));
-            QVERIFY(reader->Chart->GapMarks().isEmpty());
-            QCOMPARE(reader->Chart->PointDescription(1), QString());
-            QCOMPARE(reader->Chart->focusPolicy(), Qt::NoFocus);
-            QVERIFY(!reader->mnuGoToTime->isEnabled());
-            QVERIFY(!reader->mnuChart->Menu()->actions().contains(reader->mnuGoToTime));
-            QCOMPARE(reader->lblNotice->Notice(), QString());
+            QVERIFY(!Control<QPlainTextEdit>(*reader, u"txtPageStatistics")->toPlainText().contains(QLatin1Char('\n')));
+            QVERIFY(Control<QPlainTextEdit>(*reader, u"txtPageStatistics")->toPlainText().startsWith(u"60 points"));
+            QVERIFY(Control<QPlainTextEdit>(*reader, u"txtRecordingStatistics")->toPlainText().startsWith(u"100 points"));
+            QVERIFY(Control<Chart>(*reader, u"Chart")->GapMarks().isEmpty());
+            QCOMPARE(Control<Chart>(*reader, u"Chart")->PointDescription(1), QString());
+            QCOMPARE(Control<Chart>(*reader, u"Chart")->focusPolicy(), Qt::NoFocus);
+            QVERIFY(!Control<QAction>(*reader, u"mnuGoToTime")->isEnabled());
+            QVERIFY(!ChartMenuOf(*reader).Menu()->actions().contains(Control<QAction>(*reader, u"mnuGoToTime")));
+            QCOMPARE(Control<NoticeStrip>(*reader, u"lblNotice")->Notice(), QString());
         }
-        w.Slider->setFocus();
+        Control<QSlider>(w, u"Slider")->setFocus();
         QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_G));
-        w.mnuGoToTime_Click();
-        QVERIFY(!w.pctGoTo->isVisible());
-        QCOMPARE(QApplication::focusWidget(), w.Slider);
+        Control<QAction>(w, u"mnuGoToTime")->trigger();
+        QVERIFY(!Control<QFrame>(w, u"pctGoTo")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Control<QSlider>(w, u"Slider"));
     }
 };
 

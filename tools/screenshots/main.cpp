@@ -24,6 +24,8 @@
 
 #include "Palette.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +46,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <type_traits>
 
 namespace {
 
@@ -176,6 +179,44 @@ halvik::Reader* LoadedViewer(QWidget* owner, Shots& shots)
 // (UTC; the pictures show it in the zone TZ sets), so the times in the
 // journal and the events are those of the readings shown.
 std::int64_t g_clockMs = 1797151200000;
+
+// The object of `window` named `name` (a button, a timer, a command), or
+// null after saying it is missing.
+template <typename T>
+T* Named(QWidget& window, const char* name, Shots& shots)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if constexpr (std::is_same_v<T, QAction>) {
+        for (QAction* action : window.actions()) {
+            if (found == nullptr && action->objectName() == QLatin1String(name))
+                found = action;
+        }
+    }
+    if (found == nullptr)
+        shots.Missing(name);
+    return found;
+}
+
+// Checks the option of `window` named `name`.
+void Check(QWidget& window, const char* name, Shots& shots)
+{
+    if (auto* option = Named<QAbstractButton>(window, name, shots))
+        option->setChecked(true);
+}
+
+// Moves the slider of `window` named `name` to `value`.
+void Slide(QWidget& window, const char* name, int value, Shots& shots)
+{
+    if (auto* slider = Named<QSlider>(window, name, shots))
+        slider->setValue(value);
+}
+
+// Stops the timer of `window` named `name`.
+void StopTimer(QWidget& window, const char* name, Shots& shots)
+{
+    if (auto* timer = Named<QTimer>(window, name, shots))
+        timer->stop();
+}
 
 // One reading arriving a second after the last, then the tick that takes it.
 void Tick(FakePlatform& platform, Geiger& window, int count)
@@ -437,20 +478,20 @@ int main(int argc, char* argv[])
     desktop.OpenPlotFile(recording);
     if (auto* viewer = LoadedViewer(&window, shots)) {
         // An hour and a half opens at 60X: one page is the first hour.
-        viewer->Timer1->stop();
+        StopTimer(*viewer, "Timer1", shots);
         shots.Save(viewer, QStringLiteral("viewer-60x"));
-        viewer->opt1X->setChecked(true);
+        Check(*viewer, "opt1X", shots);
         // The minute the source arrived, second by second.
-        viewer->Slider->setValue(1480);
+        Slide(*viewer, "Slider", 1480, shots);
         shots.Save(viewer, QStringLiteral("viewer-1x"));
         // Half a minute with the source near, its figures under the chart
         // beside the whole recording's.
-        viewer->optHalfX->setChecked(true);
-        viewer->Slider->setValue(1500);
+        Check(*viewer, "optHalfX", shots);
+        Slide(*viewer, "Slider", 1500, shots);
         shots.Save(viewer, QStringLiteral("viewer-statistics"));
         // Maximised on the full-HD screen, as the main window above.
-        viewer->opt1X->setChecked(true);
-        viewer->Slider->setValue(1480);
+        Check(*viewer, "opt1X", shots);
+        Slide(*viewer, "Slider", 1480, shots);
         viewer->showMaximized();
         QApplication::processEvents();
         if (const QScreen* screen = viewer->screen(); screen && viewer->geometry() != screen->availableGeometry())
@@ -467,9 +508,9 @@ int main(int argc, char* argv[])
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     desktop.OpenPlotFile(surveyed);
     if (auto* viewer = LoadedViewer(&window, shots)) {
-        viewer->Timer1->stop();
+        StopTimer(*viewer, "Timer1", shots);
         viewer->resize(halvik::Reader::kMinimumSize);
-        viewer->Slider->setValue(870);
+        Slide(*viewer, "Slider", 870, shots);
         shots.Save(viewer, QStringLiteral("viewer-times"));
         viewer->close();
     }
@@ -484,11 +525,13 @@ int main(int argc, char* argv[])
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     desktop.OpenPlotFile(bench);
     if (auto* viewer = LoadedViewer(&window, shots)) {
-        viewer->Timer1->stop();
+        StopTimer(*viewer, "Timer1", shots);
         viewer->resize(halvik::Reader::kMinimumSize);
-        viewer->opt1X->setChecked(true);
-        viewer->Slider->setValue(570);
-        halvik::EventsWindow* events = viewer->mnuEvents_Click();
+        Check(*viewer, "opt1X", shots);
+        Slide(*viewer, "Slider", 570, shots);
+        if (auto* showEvents = Named<QAction>(*viewer, "mnuEvents", shots))
+            showEvents->trigger();
+        auto* events = viewer->findChild<halvik::EventsWindow*>();
         if (!events) {
             shots.Missing("EventsWindow");
         } else {
