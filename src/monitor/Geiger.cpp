@@ -188,7 +188,7 @@ void Geiger::BuildControls()
 
     pctmRh = MakePanel(this, "pctmRh", {393, 328, 125, 59});
     pctmRh->setAccessibleName(QStringLiteral("Dose rate"));
-    txtmRh = new QLineEdit(QStringLiteral("0.0"), pctmRh);
+    txtmRh = new ValueBox(QStringLiteral("0.0"), pctmRh);
     txtmRh->setObjectName(QStringLiteral("txtmRh"));
     txtmRh->setReadOnly(true);
     txtmRh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

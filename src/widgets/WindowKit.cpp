@@ -5,6 +5,7 @@
 #include "widgets/Accessibility.h"
 #include "widgets/HoverButton.h"
 #include "widgets/Printing.h"
+#include "widgets/ValueBox.h"
 #include "widgets/chart/Chart.h"
 
 #include <QAbstractButton>
@@ -132,7 +133,7 @@ QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName,
     auto* label = new QLabel(caption, panel);
     label->setObjectName(QLatin1String(labelName));
     label->setGeometry(8, y, panel->width() - 16, 16);
-    auto* box = new QLineEdit(QStringLiteral("0"), panel);
+    auto* box = new ValueBox(QStringLiteral("0"), panel);
     box->setObjectName(QLatin1String(name));
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight);

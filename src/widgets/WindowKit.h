@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/ValueBox.h"
 #include "widgets/chart/Chart.h"
 
 #include <QColor>
@@ -55,7 +56,8 @@ struct ButtonColors {
                                       ButtonColors colors = MonitorButtonColors());
 
 // A read-only number box under its caption, right-aligned, showing "0"; the
-// caption is its buddy and its accessible name.
+// caption is its buddy and its accessible name. A ValueBox: a live value
+// repaints every second, and its frame is then copied, not drawn.
 [[nodiscard]] QLineEdit* MakeValueBox(QWidget* panel, const char* name, const char* labelName,
                                       const QString& caption, int y);
 
