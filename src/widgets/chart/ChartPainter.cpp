@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 #include <QVarLengthArray>
@@ -165,7 +166,7 @@ void PaintValueAxis(QPainter& painter, const ChartLayout& layout, const ChartSty
             lines.append(QLineF(QPointF(std::min(lineX, outerX), y), QPointF(std::max(lineX, outerX), y)));
         }
         painter.setPen(QPen(axis.lineColor, 1.0));
-        painter.drawLines(lines.constData(), int(lines.size()));
+        DrawAxisLines(painter, lines.constData(), int(lines.size()));
         return;
     }
 
@@ -194,7 +195,7 @@ void PaintCategoryAxis(QPainter& painter, const ChartLayout& layout, const Chart
         for (const auto& label : layout.categoryLabels)
             lines.append(QLineF(QPointF(label.x, bottomY), QPointF(label.x, bottomY + ChartLayout::kTick)));
         painter.setPen(QPen(style.category.lineColor, 1.0));
-        painter.drawLines(lines.constData(), int(lines.size()));
+        DrawAxisLines(painter, lines.constData(), int(lines.size()));
         return;
     }
     painter.setPen(style.TextColor());
@@ -318,6 +319,41 @@ void PaintShading(QPainter& painter, const ChartLayout& layout, const ChartData&
 }
 
 } // namespace
+
+// Draws one pixel wide, unsmoothed lines; those that run along a row or a
+// column are filled as the rectangles of pixels they cover, for a fraction
+// of what stroking costs. Such a line from a to b (a < b) at c covers the
+// pixels floor(a) to floor(b) of row (or column) floor(c): what the raster
+// engine draws for a line a pixel long or longer. A slanted or shorter line,
+// a see-through colour, and a painter that is not a raster one at whole
+// device pixels (a printer, an SVG file, a scaled picture) get the lines.
+void DrawAxisLines(QPainter& painter, const QLineF* lines, int count)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform transform = painter.deviceTransform();
+    const auto whole = [](double value) { return value == std::floor(value); };
+    const QColor color = painter.pen().color();
+    const bool fill = engine && engine->type() == QPaintEngine::Raster &&
+                      !painter.testRenderHint(QPainter::Antialiasing) && painter.pen().style() == Qt::SolidLine &&
+                      painter.pen().widthF() == 1.0 && color.alpha() == 255 &&
+                      transform.type() <= QTransform::TxTranslate && whole(transform.dx()) && whole(transform.dy());
+    const auto pixel = [](double coordinate) { return int(std::floor(coordinate)); };
+    for (int i = 0; i < count; ++i) {
+        const QLineF& line = lines[i];
+        const bool across = line.y1() == line.y2() && std::abs(line.x2() - line.x1()) >= 1.0;
+        const bool down = line.x1() == line.x2() && std::abs(line.y2() - line.y1()) >= 1.0;
+        if (fill && across)
+            painter.fillRect(QRect(QPoint(pixel(std::min(line.x1(), line.x2())), pixel(line.y1())),
+                                   QPoint(pixel(std::max(line.x1(), line.x2())), pixel(line.y1()))),
+                             color);
+        else if (fill && down)
+            painter.fillRect(QRect(QPoint(pixel(line.x1()), pixel(std::min(line.y1(), line.y2()))),
+                                   QPoint(pixel(line.x1()), pixel(std::max(line.y1(), line.y2())))),
+                             color);
+        else
+            painter.drawLine(line);
+    }
+}
 
 void PaintPlate(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style)
 {

@@ -2,6 +2,7 @@
 
 #include "SeriesPainters.h"
 
+#include <QLineF>
 #include <QRectF>
 #include <QSize>
 
@@ -30,6 +31,11 @@ void PaintValueLabels(QPainter& painter, const ChartLayout& layout, const ChartS
 // its first and last points or its bars' feet reach them.
 void PaintSeries(QPainter& painter, const ChartLayout& layout, const ChartStyle& style, const ChartData& data,
                  SeriesPainter series);
+
+// One pixel wide, unsmoothed lines in the painter's pen (the axis lines and
+// tick marks): filled as the rectangles of pixels they cover where that
+// gives the pixels the lines would, drawn as lines elsewhere.
+void DrawAxisLines(QPainter& painter, const QLineF* lines, int count);
 
 // A whole chart of `size`: both layers.
 void PaintChart(QPainter& painter, QSize size, const ChartLayout& layout, const ChartStyle& style,

@@ -1,4 +1,5 @@
 #include "widgets/chart/Chart.h"
+#include "widgets/chart/ChartPainter.h"
 
 #include "support/ChartRows.h"
 
@@ -228,6 +229,8 @@ private slots:
     void barsCopiedAsDrawn();
     void markersCopiedAsDrawn_data();
     void markersCopiedAsDrawn();
+    void axisLinesFilledAsDrawn_data();
+    void axisLinesFilledAsDrawn();
 };
 
 void tst_ChartDrawing::looksAsKept_data()
@@ -527,6 +530,68 @@ void tst_ChartDrawing::markersCopiedAsDrawn()
     const QImage drawn = render(1e-12);
     QCOMPARE(Compare(render(0.0), drawn).largest, 0);
     QCOMPARE(Compare(render(0.0), drawn).largest, 0);
+}
+
+// --- the axis lines ---------------------------------------------------------
+
+void tst_ChartDrawing::axisLinesFilledAsDrawn_data()
+{
+    QTest::addColumn<QList<QLineF>>("lines");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<qreal>("ratio");
+
+    // The lines of a count axis, a dose axis and a category axis as the
+    // chart places them: on whole and half pixels, ends anywhere, drawn
+    // either way round, and a tick mark that crosses the axis line.
+    const QList<QLineF> axes{{20.0, 10.0, 20.0, 90.0},    {15.0, 30.5, 20.0, 30.5},  {15.0, 89.5, 20.0, 89.5},
+                             {70.0, 12.25, 70.0, 88.75},  {70.0, 40.5, 75.0, 40.5},  {20.25, 90.5, 69.75, 90.5},
+                             {33.3, 90.5, 33.3, 95.5},    {47.0, 95.5, 47.0, 90.5},  {64.999, 90.5, 65.001, 90.5},
+                             {18.0, 50.5, 23.0, 50.5},    {60.01, 5.99, 60.01, 9.01}, {5.7, 3.2, 9.3, 3.2}};
+    // Where the pixels cannot be told from the ends alone, and lines that
+    // are not along a row or a column.
+    const QList<QLineF> others{{30.0, 20.5, 30.4, 20.5}, {40.5, 20.0, 40.5, 20.0}, {10.0, 10.0, 50.0, 30.0},
+                               {50.5, 60.5, 50.5, 60.9}, {12.0, 70.5, 62.0, 70.5}};
+    const QColor grey(128, 128, 128);
+    const QColor seeThrough(0, 0, 200, 110);
+    QTest::newRow("axes") << axes << grey << QPointF() << 1.0;
+    QTest::newRow("axes, black") << axes << QColor(Qt::black) << QPointF() << 1.0;
+    QTest::newRow("axes moved by whole pixels") << axes << grey << QPointF(3.0, -2.0) << 1.0;
+    QTest::newRow("axes moved by half a pixel") << axes << grey << QPointF(0.5, 0.5) << 1.0;
+    QTest::newRow("axes moved by a hair") << axes << grey << QPointF(1e-12, 1e-12) << 1.0;
+    QTest::newRow("axes at twice the pixels") << axes << grey << QPointF() << 2.0;
+    QTest::newRow("axes in a see-through colour") << axes << seeThrough << QPointF() << 1.0;
+    QTest::newRow("others") << others << grey << QPointF() << 1.0;
+    QTest::newRow("others, see-through") << others << seeThrough << QPointF() << 1.0;
+}
+
+void tst_ChartDrawing::axisLinesFilledAsDrawn()
+{
+    // The axis lines are filled as rectangles where the pixels are known:
+    // the same pixels as the lines drawn, over a background of many colours
+    // (a colour that blends would show a pixel laid on twice).
+    QFETCH(QList<QLineF>, lines);
+    QFETCH(QColor, color);
+    QFETCH(QPointF, offset);
+    QFETCH(qreal, ratio);
+    const auto render = [&](bool asLines) {
+        QImage image(QSize(100, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor::fromHsv((x * 7 + y * 13) % 360, 200, 120 + (x + y) % 120));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(offset);
+        painter.setPen(QPen(color, 1.0));
+        if (asLines)
+            painter.drawLines(lines.constData(), int(lines.size()));
+        else
+            halvik::DrawAxisLines(painter, lines.constData(), int(lines.size()));
+        painter.end();
+        return image;
+    };
+    QCOMPARE(Compare(render(false), render(true)).largest, 0);
 }
 
 QTEST_MAIN(tst_ChartDrawing)
