@@ -40,8 +40,10 @@
 
 #include "TickBench.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <array>
@@ -75,12 +77,14 @@ struct Bench {
     {
         platform.SetPortAvailable(1);
         window = std::make_unique<halvik::Geiger>(session, platform, fileDialog);
-        halvik::ApplyChartType(*window->MSChart, type);
+        chart = Find<Chart>("MSChart");
+        statusTimer = Find<QTimer>("Timer2");
+        halvik::ApplyChartType(*chart, type);
         window->show();
         // The first exposure and paints: no part of a tick.
         QCoreApplication::processEvents();
-        window->cmdStart_Click();
-        window->Timer1->stop();
+        Find<QAbstractButton>("cmdStart")->click();
+        session.Timer1().stop();
         QCoreApplication::sendPostedEvents();
     }
 
@@ -88,12 +92,26 @@ struct Bench {
     // reading, low byte first.
     void Arrive()
     {
-        window->Timer2_Timer();
+        // The status lamp's timer, as when its second is up.
+        if (statusTimer->isActive()) {
+            QTimerEvent due(statusTimer->timerId());
+            QCoreApplication::sendEvent(statusTimer, &due);
+        }
         QCoreApplication::sendPostedEvents();
         platform.Advance(1000);
         const int count = counts(random);
         const char bytes[2] = {char(count & 0xFF), char((count >> 8) & 0xFF)};
         platform.Feed(1, QByteArray(bytes, 2));
+    }
+
+    // The window's object named `name`; the bench stops without it.
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (found == nullptr)
+            qFatal("bench_windowtick: the main window has no %s", name);
+        return found;
     }
 
     // The measured part: the tick and the paints it left pending.
@@ -107,6 +125,8 @@ struct Bench {
     halvik::PlotFileDialog fileDialog;
     halvik::MonitorSession session{platform, halvik::Geiger::WorkingRecordingIn(platform.ProgramDirectory())};
     std::unique_ptr<halvik::Geiger> window;
+    Chart* chart = nullptr;
+    QTimer* statusTimer = nullptr;
     std::mt19937 random;
     std::poisson_distribution<int> counts{25.0};
 };
@@ -185,13 +205,13 @@ int main(int argc, char** argv)
         }
         int paints = 0;
         const auto counting =
-            QObject::connect(bench.window->MSChart, &Chart::PaintFinished, [&paints] { ++paints; });
-        const int drawsBefore = bench.window->MSChart->BackdropDraws();
+            QObject::connect(bench.chart, &Chart::PaintFinished, [&paints] { ++paints; });
+        const int drawsBefore = bench.chart->BackdropDraws();
         std::vector<double> times;
         times.reserve(std::size_t(ticks));
         RunTicks(bench, ticks, times);
         QObject::disconnect(counting);
-        const int redraws = bench.window->MSChart->BackdropDraws() - drawsBefore;
+        const int redraws = bench.chart->BackdropDraws() - drawsBefore;
         double sum = 0.0;
         for (const double t : times)
             sum += t;

@@ -78,23 +78,6 @@ public:
     enum class Link { None, Connecting, Connected, Lost };
     void ShowLink(Link link, const QString& description);
 
-    // Handlers, public so tests can drive them as the timers and buttons do.
-    void Timer2_Timer();
-    void cmdStart_Click();
-    void cboComPorts_Click();
-    void cmdClear_Click();
-    void cmdSave_Click();
-    void cmdSaveAs_Click();
-    void cmdPrintChart_Click();
-    void cmdViewer_Click();
-    void cmdSettings_Click();
-    void cmdAbout_Click();
-    void cmdAcknowledge_Click();
-    // The Events window (Alt+N, or the chart menu): shown, or raised when open.
-    EventsWindow* mnuEvents_Click();
-    void cmdEnd_Click();
-    void RescaleDoseAxis();
-
 signals:
     // Viewer, once acquisition has stopped: the viewer on the working
     // recording, or the open one brought to the front.
@@ -109,6 +92,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Timer2_Timer();
+    void cmdStart_Click();
+    void cboComPorts_Click();
+    void cmdClear_Click();
+    void cmdSave_Click();
+    void cmdSaveAs_Click();
+    void cmdPrintChart_Click();
+    void cmdViewer_Click();
+    void cmdSettings_Click();
+    void cmdAbout_Click();
+    void cmdAcknowledge_Click();
+    // The Events window (Alt+N, or the chart menu): shown, or raised when open.
+    EventsWindow* mnuEvents_Click();
+    void cmdEnd_Click();
+    // After the chart's data changed or it painted: the dose axis follows
+    // the count axis.
+    void RescaleDoseAxis();
+
     void BuildControls();
     void PlaceControls();
     void PlaceAlarm();
@@ -148,7 +149,6 @@ private:
     QString m_linkDescription;
     void ShowLinkNotice();
 
-public:
     // Controls, named as the window names them.
     QFrame* pctTO = nullptr;
     QRadioButton* optSecond = nullptr;

@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,8 @@
 #include <memory>
 
 using namespace halvik;
+using halvik::testing::Click;
+using halvik::testing::Control;
 
 namespace {
 
@@ -169,7 +172,7 @@ struct Windows {
         settings = std::make_unique<frmSettings>(platform);
         about = std::make_unique<frmAbout>();
         splash = std::make_unique<frmSplashScreen>([]() -> QWidget* { return nullptr; });
-        testing::Control<QTimer>(*splash, u"Timer")->stop();
+        Control<QTimer>(*splash, u"Timer")->stop();
         events = std::make_unique<EventsWindow>();
         events->KeepPlaceIn(WindowPlace());
         events->SetRecordingName(QStringLiteral("Morning.Rdx"));
@@ -253,19 +256,19 @@ private slots:
         settings.alarmThreshold = 1;
         settings.unitSystem = QStringLiteral("SI");
         main.Session().ApplySettings(settings);
-        main.cmdStart_Click();
+        Click(main, u"cmdStart");
         m_windows->platform.serial->Advance(1000);
         m_windows->platform.Feed(main.Session().PortNumber(), QByteArray("\x05\x00", 2));
         (void)main.Session().Tick();
         main.ShowLink(Geiger::Link::Lost, QStringLiteral("MQTT: broker unreachable"));
-        QVERIFY(main.pctAlarm->isVisible());
-        QVERIFY(main.lblNotice->isVisible());
-        QCOMPARE(Node(main.pctAlarm)->role(), QAccessible::AlertMessage);
-        QVERIFY(!Node(main.pctAlarm)->state().invisible);
-        QCOMPARE(Node(main.lblmRh)->text(QAccessible::Name), QStringLiteral("mSv/hr"));
+        QVERIFY(Control<QFrame>(main, u"pctAlarm")->isVisible());
+        QVERIFY(Control<NoticeStrip>(main, u"lblNotice")->isVisible());
+        QCOMPARE(Node(Control<QFrame>(main, u"pctAlarm"))->role(), QAccessible::AlertMessage);
+        QVERIFY(!Node(Control<QFrame>(main, u"pctAlarm"))->state().invisible);
+        QCOMPARE(Node(Control<QLabel>(main, u"lblmRh"))->text(QAccessible::Name), QStringLiteral("mSv/hr"));
 
-        auto* alarmButton = testing::Control<QAbstractButton>(*m_windows->settings, u"cmdAlarmOnOff");
-        testing::Click(*alarmButton);
+        auto* alarmButton = Control<QAbstractButton>(*m_windows->settings, u"cmdAlarmOnOff");
+        Click(*alarmButton);
         QCOMPARE(Node(alarmButton->parentWidget())->text(QAccessible::Name), QStringLiteral("Alarm is ON"));
 
         for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(m_windows->settings.get())}) {
@@ -336,7 +339,7 @@ private slots:
         QFETCH(QString, value);
         QWidget* shown = m_windows->ByName(window);
         QVERIFY(shown);
-        auto* widget = testing::Control<QWidget>(*shown, control);
+        auto* widget = Control<QWidget>(*shown, control);
         // Reached from the window, not only asked for.
         bool reached = false;
         for (const auto& [node, depth] : Walk(Node(shown)))
@@ -353,7 +356,7 @@ private slots:
     // its value follows the choice.
     void portListReadsTheDevice()
     {
-        QComboBox* ports = m_windows->main->cboComPorts;
+        QComboBox* ports = Control<QComboBox>(*m_windows->main, u"cboComPorts");
         QCOMPARE(ports->count(), 2);
         ports->setCurrentIndex(1);
         QCOMPARE(ports->currentText(), QStringLiteral("COM3"));

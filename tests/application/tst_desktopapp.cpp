@@ -24,6 +24,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -98,11 +100,11 @@ struct AppFixture {
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
-    void Press(const char* button) { main->findChild<HoverButton*>(QLatin1String(button))->click(); }
+    void Press(const char* button) { Click(*main, QString::fromLatin1(button)); }
     void Start()
     {
         if (!main->Session().IsRunning())
-            main->cmdStart_Click();
+            Click(*main, u"cmdStart");
     }
     // A tick on which `count` arrived, a second after the one before.
     void Tick(int count)
@@ -184,10 +186,10 @@ private slots:
     void viewerCommand()
     {
         AppFixture f;
-        f.main->cmdStart_Click();
+        Click(*f.main, u"cmdStart");
         QVERIFY(f.main->Session().IsRunning());
 
-        f.main->cmdViewer_Click();
+        Click(*f.main, u"cmdViewer");
         QVERIFY(!f.main->Session().IsRunning());
         QCOMPARE(Open<Reader>().size(), 1);
         Reader* viewer = Open<Reader>().front();
@@ -198,7 +200,7 @@ private slots:
 
         // Open already: brought to the front, not loaded again.
         QVERIFY(WriteText(f.Working(), RecordingText(1, Numbered(100))));
-        f.main->cmdViewer_Click();
+        Click(*f.main, u"cmdViewer");
         QCOMPARE(Open<Reader>(), QList<Reader*>{viewer});
         QCOMPARE(viewer->Data().NumPoints(), 0);
 
@@ -206,7 +208,7 @@ private slots:
         Click(*viewer, u"cmdExit");
         ProcessDeletes();
         QVERIFY(Open<Reader>().isEmpty());
-        f.main->cmdViewer_Click();
+        Click(*f.main, u"cmdViewer");
         QCOMPARE(Open<Reader>().size(), 1);
         QVERIFY(WaitForLoad(*Open<Reader>().front()));
         QCOMPARE(Open<Reader>().front()->Data().NumPoints(), 100);
@@ -216,11 +218,11 @@ private slots:
     void settingsSavedInTheDialogTakeEffectAtOnce()
     {
         AppFixture f;
-        f.main->cmdViewer_Click();
+        Click(*f.main, u"cmdViewer");
         Reader* viewer = f.app.Viewer();
         QVERIFY(viewer);
         const QColor viewerBackdrop = Control<Chart>(*viewer, u"Chart")->Color(Chart::ColorPart::Backdrop);
-        f.main->cmdSettings_Click();
+        Click(*f.main, u"cmdSettings");
         frmSettings* dialog = f.app.SettingsWindow();
         QVERIFY(dialog);
         Click(*dialog, u"cmdDefaults");
@@ -235,29 +237,29 @@ private slots:
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, QStringLiteral("Settings saved."));
         // The main window follows at once; the open viewer keeps its colours.
-        QCOMPARE(f.main->MSChart->TitleText(), QStringLiteral("Bench 4"));
-        QCOMPARE(f.main->MSChart->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
+        QCOMPARE(Control<Chart>(*f.main, u"MSChart")->TitleText(), QStringLiteral("Bench 4"));
+        QCOMPARE(Control<Chart>(*f.main, u"MSChart")->Color(Chart::ColorPart::Backdrop), QColor(255, 0, 0));
         QCOMPARE(Control<Chart>(*viewer, u"Chart")->Color(Chart::ColorPart::Backdrop), viewerBackdrop);
 
         f.Start();
         f.Tick(50);
-        QVERIFY(f.main->pctAlarm->isVisibleTo(f.main));
-        QCOMPARE(f.main->lblAlarm->text(), QStringLiteral("Peak Value Reached"));
+        QVERIFY(Control<QFrame>(*f.main, u"pctAlarm")->isVisibleTo(f.main));
+        QCOMPARE(Control<QLabel>(*f.main, u"lblAlarm")->text(), QStringLiteral("Peak Value Reached"));
         QVERIFY(f.platform.sound->commands.contains(QStringLiteral("Play")));
         f.Tick(49);
-        QVERIFY(!f.main->pctAlarm->isVisibleTo(f.main));
+        QVERIFY(!Control<QFrame>(*f.main, u"pctAlarm")->isVisibleTo(f.main));
 
         // Opened again after its Save: a new dialog, and a second Save
         // still reaches the main window, once.
         ProcessDeletes();
-        f.main->cmdSettings_Click();
+        Click(*f.main, u"cmdSettings");
         dialog = f.app.SettingsWindow();
         QVERIFY(dialog);
         Control<QLineEdit>(*dialog, u"txtChartTitle")->setText(QStringLiteral("Bench 5"));
         f.platform.messages.clear();
         Click(*dialog, u"cmdSave");
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
-        QCOMPARE(f.main->MSChart->TitleText(), QStringLiteral("Bench 5"));
+        QCOMPARE(Control<Chart>(*f.main, u"MSChart")->TitleText(), QStringLiteral("Bench 5"));
     }
 
     void plotFileLoadsOnce_data()
@@ -290,7 +292,7 @@ private slots:
         } else {
             app.CreateMainWindow()->show();
             if (when == QLatin1String("running"))
-                app.MainWindow()->cmdStart_Click();
+                Click(*app.MainWindow(), u"cmdStart");
             if (when == QLatin1String("viewer open"))
                 QVERIFY(WaitForLoad(*app.OpenViewer()));
             seen.titles.clear();
@@ -440,7 +442,7 @@ private slots:
         AppFixture f;
         const QString saved = f.platform.ProgramDirectory() + QStringLiteral("/Noon.Rdx");
         f.platform.saveFileAnswers = {saved};
-        f.main->cmdSaveAs_Click();
+        Click(*f.main, u"cmdSaveAs");
         QCOMPARE(f.app.FileDialog().LastFileName(), saved);
 
         Reader* viewer = f.app.OpenViewer();
@@ -454,7 +456,7 @@ private slots:
         f.platform.openFileAnswers = {loaded};
         Click(*viewer, u"cmdLoad");
         f.platform.saveFileAnswers = {std::nullopt};
-        f.main->cmdSaveAs_Click();
+        Click(*f.main, u"cmdSaveAs");
         QCOMPARE(f.platform.saveFileRequests.back().initialFileName, loaded);
     }
 
@@ -478,8 +480,8 @@ private slots:
         DesktopApp app(platform, conf);
         Geiger* main = app.CreateMainWindow();
         QVERIFY(app.Publishing());
-        QTRY_VERIFY_WITH_TIMEOUT(main->pctLink->toolTip().contains(QStringLiteral("publishing")), 10000);
-        main->cmdStart_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*main, u"pctLink")->toolTip().contains(QStringLiteral("publishing")), 10000);
+        Click(*main, u"cmdStart");
         for (int count : {5, 300, 7}) {
             platform.serial->Advance(1000);
             const char bytes[2] = {char(count & 0xFF), char((count >> 8) & 0xFF)};

@@ -5,12 +5,14 @@
 #include "platform/real/QtSerialPort.h"
 #include "monitor/Geiger.h"
 #include "widgets/PlotFileDialog.h"
+#include "support/Controls.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 using namespace halvik;
+using halvik::testing::Click;
+using halvik::testing::Control;
 
 namespace {
 
@@ -74,33 +78,33 @@ private slots:
         PlotFileDialog fileDialog;
         MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
         Geiger w(session, platform, fileDialog);
-        QCOMPARE(w.cboComPorts->count(), 1);
-        QCOMPARE(w.cboComPorts->itemText(0), QStringLiteral("COM1"));
-        QCOMPARE(w.cboComPorts->itemData(0, Qt::ToolTipRole).toString(), m_device);
+        QCOMPARE(Control<QComboBox>(w, u"cboComPorts")->count(), 1);
+        QCOMPARE(Control<QComboBox>(w, u"cboComPorts")->itemText(0), QStringLiteral("COM1"));
+        QCOMPARE(Control<QComboBox>(w, u"cboComPorts")->itemData(0, Qt::ToolTipRole).toString(), m_device);
         QVERIFY(w.Session().PortOpen());
-        w.cmdStart_Click();
+        Click(w, u"cmdStart");
 
         // Ticks driven by hand: 300, then a byte split across two ticks, then 10
         // (a line feed, which a cooked terminal would have mangled).
         Send({0x2C, 0x01});
         (void)w.Session().Tick();
-        QCOMPARE(w.txtCPS->text(), QStringLiteral("300"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCPS")->text(), QStringLiteral("300"));
         Send({0x05});
         (void)w.Session().Tick(); // one byte: nothing
-        QCOMPARE(w.txtTotalPoints->text(), QStringLiteral("1"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtTotalPoints")->text(), QStringLiteral("1"));
         Send({0x00, 0x0A, 0x00});
         (void)w.Session().Tick();
-        QCOMPARE(w.txtCPS->text(), QStringLiteral("5"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCPS")->text(), QStringLiteral("5"));
 
-        w.MSChart->SetRow(1);
-        QCOMPARE(w.MSChart->Data(), QStringLiteral("300"));
-        w.MSChart->SetRow(2);
-        QCOMPARE(w.MSChart->Data(), QStringLiteral("5"));
+        Control<Chart>(w, u"MSChart")->SetRow(1);
+        QCOMPARE(Control<Chart>(w, u"MSChart")->Data(), QStringLiteral("300"));
+        Control<Chart>(w, u"MSChart")->SetRow(2);
+        QCOMPARE(Control<Chart>(w, u"MSChart")->Data(), QStringLiteral("5"));
 
         // And with the real one-second timer running.
         Send({0x0A, 0x00});
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtCPS->text(), QStringLiteral("10"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.txtTotalPoints->text(), QStringLiteral("3"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Control<QLineEdit>(w, u"txtCPS")->text(), QStringLiteral("10"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Control<QLineEdit>(w, u"txtTotalPoints")->text(), QStringLiteral("3"), 5000);
 
         QFile recording(w.TempFileName());
         QVERIFY(recording.open(QIODevice::ReadOnly));
@@ -129,21 +133,21 @@ private slots:
         MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
         Geiger w(session, platform, fileDialog);
         QVERIFY(w.Session().PortOpen());
-        w.cmdStart_Click();
+        Click(w, u"cmdStart");
         QTRY_VERIFY_WITH_TIMEOUT(w.Session().Sampling().TotalPoints() >= 2, 6000);
 
         counter.terminate();
         QVERIFY(counter.waitForFinished(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("No data"), 5000);
-        QVERIFY(w.lblNotice->Notice().startsWith(QStringLiteral("No readings from COM1 (%1) for ").arg(link)));
+        QTRY_COMPARE_WITH_TIMEOUT(Control<QLabel>(w, u"lblStatus")->text(), QStringLiteral("No data"), 5000);
+        QVERIFY(Control<NoticeStrip>(w, u"lblNotice")->Notice().startsWith(QStringLiteral("No readings from COM1 (%1) for ").arg(link)));
         const qint64 pointsWhileGone = w.Session().Sampling().TotalPoints();
 
         QProcess again;
         startCounter(again);
         // The port finds the device on its own; nobody touches the window.
         QTRY_VERIFY_WITH_TIMEOUT(w.Session().Sampling().TotalPoints() >= pointsWhileGone + 2, 10000);
-        QVERIFY(w.lblNotice->Notice().isEmpty());
-        QVERIFY(w.lblStatus->text() == QStringLiteral("Write") || w.lblStatus->text() == QStringLiteral("Receive"));
+        QVERIFY(Control<NoticeStrip>(w, u"lblNotice")->Notice().isEmpty());
+        QVERIFY(Control<QLabel>(w, u"lblStatus")->text() == QStringLiteral("Write") || Control<QLabel>(w, u"lblStatus")->text() == QStringLiteral("Receive"));
         QFile recording(w.TempFileName());
         QVERIFY(recording.open(QIODevice::ReadOnly));
         QCOMPARE(recording.readAll().count("\r\n"), int(w.Session().Sampling().TotalPoints()) + 1);
@@ -158,10 +162,10 @@ private slots:
         PlotFileDialog fileDialog;
         MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
         Geiger w(session, platform, fileDialog);
-        w.cmdStart_Click();
+        Click(w, u"cmdStart");
         Send({0x07, 0x00});
         (void)w.Session().Tick();
-        QCOMPARE(w.txtCPS->text(), QStringLiteral("7"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCPS")->text(), QStringLiteral("7"));
         // The adapter is unplugged.
         ::close(m_slave);
         ::close(m_master);
@@ -169,7 +173,7 @@ private slots:
         QTest::qWait(50);
         (void)w.Session().Tick();
         (void)w.Session().Tick();
-        QCOMPARE(w.txtCPS->text(), QStringLiteral("7"));
+        QCOMPARE(Control<QLineEdit>(w, u"txtCPS")->text(), QStringLiteral("7"));
         QVERIFY(w.Session().IsRunning());
     }
 };

@@ -4,14 +4,20 @@
 #include "../session/SessionSettings.h"
 #include "widgets/chart/Chart.h"
 #include "platform/fakes/FakePlatform.h"
+#include "support/Controls.h"
 #include "support/FileBytes.h"
 #include "monitor/Geiger.h"
 #include "widgets/PlotFileDialog.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -65,12 +71,12 @@ struct GeigerFixture {
     void Start()
     {
         if (!s().IsRunning())
-            window->cmdStart_Click();
+            Click(*window, u"cmdStart");
     }
     QString Row(int row)
     {
-        window->MSChart->SetRow(row);
-        return window->MSChart->Data();
+        Control<Chart>(*window, u"MSChart")->SetRow(row);
+        return Control<Chart>(*window, u"MSChart")->Data();
     }
     QByteArray TempFile() const
     {

@@ -36,7 +36,8 @@ struct AlarmPlace {
 };
 AlarmPlace LitAlarm(GeigerFixture& f)
 {
-    return {f.w().pctAlarm->geometry(), f.w().MSChart->PlotArea().translated(f.w().MSChart->pos())};
+    const Chart& chart = *Control<Chart>(f.w(), u"MSChart");
+    return {Control<QFrame>(f.w(), u"pctAlarm")->geometry(), chart.PlotArea().translated(chart.pos())};
 }
 
 } // namespace
@@ -78,8 +79,7 @@ private slots:
         GeigerFixture f;
         QCOMPARE(f.w().minimumSize(), QSize(766, 393));
         QVERIFY(f.w().maximumSize().width() > 3000 && f.w().maximumSize().height() > 3000);
-        auto* widget = f.w().findChild<QWidget*>(control);
-        QVERIFY(widget);
+        auto* widget = Control<QWidget>(f.w(), control);
         QCOMPARE(widget->geometry(), smallest);
         ShowAt(f.w(), {1200, 700});
         QCOMPARE(widget->geometry(), larger);
@@ -108,13 +108,15 @@ private slots:
         QFETCH(int, lines);
         GeigerFixture f;
         ShowAt(f.w(), size);
-        const QRect chart = f.w().MSChart->geometry();
-        f.w().lblNotice->SetNotice(QStringLiteral("a"), QStringLiteral("No readings from COM1 (/dev/ttyUSB0) for 5 s"));
+        NoticeStrip& notice = *Control<NoticeStrip>(f.w(), u"lblNotice");
+        const Chart& msChart = *Control<Chart>(f.w(), u"MSChart");
+        const QRect chart = msChart.geometry();
+        notice.SetNotice(QStringLiteral("a"), QStringLiteral("No readings from COM1 (/dev/ttyUSB0) for 5 s"));
         if (lines > 1)
-            f.w().lblNotice->SetNotice(QStringLiteral("b"), QStringLiteral("Recording failed, records are being lost"));
-        const QRect strip = f.w().lblNotice->geometry();
-        const QRect shrunk = f.w().MSChart->geometry();
-        QVERIFY(f.w().lblNotice->isVisibleTo(&f.w()));
+            notice.SetNotice(QStringLiteral("b"), QStringLiteral("Recording failed, records are being lost"));
+        const QRect strip = notice.geometry();
+        const QRect shrunk = msChart.geometry();
+        QVERIFY(notice.isVisibleTo(&f.w()));
         QVERIFY2(!strip.intersects(shrunk), qPrintable(QStringLiteral("strip %1,%2 %3x%4, chart top %5")
                                                            .arg(strip.x()).arg(strip.y()).arg(strip.width())
                                                            .arg(strip.height()).arg(shrunk.y())));
@@ -124,10 +126,10 @@ private slots:
         QCOMPARE(strip.left(), chart.left());
         QCOMPARE(strip.top(), chart.top());
         // Every line of it shows.
-        QVERIFY(strip.height() >= lines * f.w().lblNotice->fontMetrics().lineSpacing());
-        f.w().lblNotice->SetNotice(QStringLiteral("a"), {});
-        f.w().lblNotice->SetNotice(QStringLiteral("b"), {});
-        QCOMPARE(f.w().MSChart->geometry(), chart);
+        QVERIFY(strip.height() >= lines * notice.fontMetrics().lineSpacing());
+        notice.SetNotice(QStringLiteral("a"), {});
+        notice.SetNotice(QStringLiteral("b"), {});
+        QCOMPARE(msChart.geometry(), chart);
     }
 
     void maximisedWindowIsFilled()
@@ -140,10 +142,10 @@ private slots:
         QTRY_COMPARE(f.w().frameGeometry(), f.w().screen()->availableGeometry());
         Geiger& w = f.w();
         // The right column and the bottom row at their edges, 6 pixels in.
-        QCOMPARE(w.pctCPS->geometry().right() + 1, w.width() - 6);
-        QCOMPARE(w.pctStore->geometry().bottom() + 1, w.height() - 6);
-        QCOMPARE(w.MSChart->geometry().right() + 1 + 6, w.pctCPS->x());
-        QCOMPARE(w.MSChart->geometry().bottom() + 1 + 6, w.pctPlot->y());
+        QCOMPARE(Control<QFrame>(w, u"pctCPS")->geometry().right() + 1, w.width() - 6);
+        QCOMPARE(Control<QFrame>(w, u"pctStore")->geometry().bottom() + 1, w.height() - 6);
+        QCOMPARE(Control<Chart>(w, u"MSChart")->geometry().right() + 1 + 6, Control<QFrame>(w, u"pctCPS")->x());
+        QCOMPARE(Control<Chart>(w, u"MSChart")->geometry().bottom() + 1 + 6, Control<QFrame>(w, u"pctPlot")->y());
         // The background picture fills the window again.
         const auto* picture = w.findChild<QLabel*>(QStringLiteral("imgBackgroundImage0"));
         QVERIFY(picture && picture->parentWidget() == &w);
@@ -167,11 +169,11 @@ private slots:
         QFETCH(QString, chartType);
         GeigerFixture f;
         ShowAt(f.w(), size);
-        f.w().findChild<HoverButton*>(chartType)->click();
+        Click(f.w(), chartType);
         f.SetAlarm(QStringLiteral("CPS"), 5);
         f.Start();
         f.Tick(12);
-        QVERIFY(f.w().pctAlarm->isVisible());
+        QVERIFY(Control<QFrame>(f.w(), u"pctAlarm")->isVisible());
         AlarmPlace lit = LitAlarm(f);
         QVERIFY2(lit.plot.contains(lit.alarm), qPrintable(QStringLiteral("alarm %1,%2 %3x%4 outside the plot")
                                                               .arg(lit.alarm.x())
@@ -194,7 +196,8 @@ private slots:
         f.w().resize(size + QSize(200, 150));
         lit = LitAlarm(f);
         QVERIFY(lit.plot.contains(lit.alarm));
-        const QPoint first = f.w().MSChart->PointPosition(1) + f.w().MSChart->pos();
+        const Chart& chart = *Control<Chart>(f.w(), u"MSChart");
+        const QPoint first = chart.PointPosition(1) + chart.pos();
         QVERIFY(lit.alarm.bottom() < first.y() - 4);
         QVERIFY(first.y() - lit.alarm.bottom() < 20);
     }
@@ -220,17 +223,17 @@ private slots:
         QFETCH(QList<int>, counts);
         GeigerFixture f;
         ShowAt(f.w(), QSize(766, 393));
-        f.w().findChild<HoverButton*>(chartType)->click();
+        Click(f.w(), chartType);
         f.SetAlarm(QStringLiteral("CPS"), 5);
         f.Start();
         for (int count : counts)
             f.Tick(count);
-        QVERIFY(f.w().pctAlarm->isVisible());
-        const QRect alarm = f.w().pctAlarm->geometry();
-        QVERIFY(f.w().MSChart->geometry().contains(alarm));
+        QVERIFY(Control<QFrame>(f.w(), u"pctAlarm")->isVisible());
+        const QRect alarm = Control<QFrame>(f.w(), u"pctAlarm")->geometry();
+        QVERIFY(Control<Chart>(f.w(), u"MSChart")->geometry().contains(alarm));
         const int filled = int(std::min<qsizetype>(counts.size(), 60));
         for (int row = 1; row <= filled; ++row) {
-            const QPoint point = f.w().MSChart->PointPosition(row) + f.w().MSChart->pos();
+            const QPoint point = Control<Chart>(f.w(), u"MSChart")->PointPosition(row) + Control<Chart>(f.w(), u"MSChart")->pos();
             const QRect marker(point - QPoint(4, 4), QSize(9, 9));
             QVERIFY2(!marker.intersects(alarm), qPrintable(QStringLiteral("row %1 at %2,%3 under the alarm %4,%5 %6x%7")
                                                                .arg(row).arg(point.x()).arg(point.y()).arg(alarm.x())
@@ -292,12 +295,13 @@ private slots:
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QCOMPARE(QApplication::focusWidget(), w.cmdStart);
-        const QList<QWidget*> order{w.cmdStart,     w.cmdClear,       w.cmdSave,       w.cmdSaveAs,     w.cmdViewer,
-                                    w.txtmRh,       w.cboComPorts,    w.optSecond,     w.cmdLineChart,
-                                    w.cmd3DLineChart, w.cmdBarChart,  w.cmd3DBarChart, w.txtCPS,
-                                    w.txtAcumCount, w.txtTimeUpdate,  w.txtTotalPoints, w.cmdPrintChart,
-                                    w.cmdSettings,  w.cmdAbout,       w.cmdEnd,        w.cmdStart};
+        QCOMPARE(QApplication::focusWidget(), Control<HoverButton>(w, u"cmdStart"));
+        QList<QWidget*> order;
+        for (const char* name : {"cmdStart", "cmdClear", "cmdSave", "cmdSaveAs", "cmdViewer", "txtmRh", "cboComPorts",
+                                 "optSecond", "cmdLineChart", "cmd3DLineChart", "cmdBarChart", "cmd3DBarChart",
+                                 "txtCPS", "txtAcumCount", "txtTimeUpdate", "txtTotalPoints", "cmdPrintChart",
+                                 "cmdSettings", "cmdAbout", "cmdEnd", "cmdStart"})
+            order << Control<QWidget>(w, QString::fromLatin1(name));
         WalkTabOrder(order);
     }
 
@@ -330,12 +334,11 @@ private slots:
         f.w().show();
         f.w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.w()));
-        auto* pressed = f.w().findChild<HoverButton*>(button);
-        QVERIFY(pressed);
+        auto* pressed = Control<HoverButton>(f.w(), button);
         QCOMPARE(pressed->Caption(), caption);
         QCOMPARE(pressed->text(), caption);
         // From a box that takes typing, too.
-        PressWithAltLetter(f.w(), f.w().txtCPS, pressed, key);
+        PressWithAltLetter(f.w(), Control<QLineEdit>(f.w(), u"txtCPS"), pressed, key);
     }
 
     // Start becomes Stop and keeps its key.
@@ -347,10 +350,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.w()));
         QTest::keyClick(&f.w(), Qt::Key_T, Qt::AltModifier);
         QTRY_VERIFY(f.s().IsRunning());
-        QCOMPARE(f.w().cmdStart->Caption(), QStringLiteral("Stop"));
+        QCOMPARE(Control<HoverButton>(f.w(), u"cmdStart")->Caption(), QStringLiteral("Stop"));
         QTest::keyClick(&f.w(), Qt::Key_T, Qt::AltModifier);
         QTRY_VERIFY(!f.s().IsRunning());
-        QCOMPARE(f.w().cmdStart->text(), QStringLiteral("Start"));
+        QCOMPARE(Control<HoverButton>(f.w(), u"cmdStart")->text(), QStringLiteral("Start"));
     }
 };
 

@@ -27,6 +27,13 @@ const QString kSaveError = QStringLiteral("An error occured while saving the fil
 
 constexpr auto& ReadFile = testing::FileBytes;
 
+// A paint of the chart, after which the window fits the dose axis to the
+// count axis.
+void PaintChart(Chart& chart)
+{
+    (void)chart.grab();
+}
+
 } // namespace
 
 class tst_MainWindow : public QObject {
@@ -50,20 +57,20 @@ private slots:
         MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
         Geiger w(session, platform, fileDialog);
         QCOMPARE(w.windowTitle(), QStringLiteral("Halvik"));
-        QCOMPARE(w.cboComPorts->count(), 2);
-        QCOMPARE(w.cboComPorts->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(Control<QComboBox>(w, u"cboComPorts")->count(), 2);
+        QCOMPARE(Control<QComboBox>(w, u"cboComPorts")->currentText(), QStringLiteral("COM2"));
         QVERIFY(w.Session().PortOpen());
         QCOMPARE(w.Session().PortNumber(), std::int16_t(2));
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Stopped"));
-        QCOMPARE(w.cmdStart->Caption(), QStringLiteral("Start"));
-        QVERIFY(w.optSecond->isChecked());
-        QCOMPARE(w.MSChart->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Second"));
-        QCOMPARE(w.MSChart->AxisTitle(Chart::Axis::Category), QStringLiteral("TIME"));
-        QCOMPARE(w.MSChart->TitleText(), QStringLiteral("Halvik - Radiation Monitor"));
-        QCOMPARE(w.MSChart->RowCount(), 60);
-        QCOMPARE(w.txtmRh->text(), QStringLiteral("0.0"));
-        QCOMPARE(w.lblmRh->text(), QStringLiteral("mR/hr"));
-        QVERIFY(!w.pctAlarm->isVisibleTo(&w));
+        QCOMPARE(Control<QLabel>(w, u"lblStatus")->text(), QStringLiteral("Stopped"));
+        QCOMPARE(Control<HoverButton>(w, u"cmdStart")->Caption(), QStringLiteral("Start"));
+        QVERIFY(Control<QRadioButton>(w, u"optSecond")->isChecked());
+        QCOMPARE(Control<Chart>(w, u"MSChart")->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Second"));
+        QCOMPARE(Control<Chart>(w, u"MSChart")->AxisTitle(Chart::Axis::Category), QStringLiteral("TIME"));
+        QCOMPARE(Control<Chart>(w, u"MSChart")->TitleText(), QStringLiteral("Halvik - Radiation Monitor"));
+        QCOMPARE(Control<Chart>(w, u"MSChart")->RowCount(), 60);
+        QCOMPARE(Control<QLineEdit>(w, u"txtmRh")->text(), QStringLiteral("0.0"));
+        QCOMPARE(Control<QLabel>(w, u"lblmRh")->text(), QStringLiteral("mR/hr"));
+        QVERIFY(!Control<QFrame>(w, u"pctAlarm")->isVisibleTo(&w));
         QCOMPARE(QDir::cleanPath(w.TempFileName()), QDir::cleanPath(temp));
         QVERIFY(w.Session().FileName().isEmpty());
         QCOMPARE(ReadFile(temp), QByteArray("1\r\n"));
@@ -80,10 +87,10 @@ private slots:
         PlotFileDialog fileDialog;
         MonitorSession session(platform, Geiger::WorkingRecordingIn(platform.ProgramDirectory()));
         Geiger w(session, platform, fileDialog);
-        QVERIFY(w.lblNotice->Notice().contains(QStringLiteral("Recording is not possible")));
+        QVERIFY(Control<NoticeStrip>(w, u"lblNotice")->Notice().contains(QStringLiteral("Recording is not possible")));
         QCOMPARE(platform.messages.size(), std::size_t(0));
         QVERIFY(w.Session().PortOpen());
-        QVERIFY(w.optSecond->isChecked());
+        QVERIFY(Control<QRadioButton>(w, u"optSecond")->isChecked());
     }
 
     void closingWhileRunningClosesThePortAndKeepsTheRecording()
@@ -94,7 +101,7 @@ private slots:
         const QString temp = f.w().TempFileName();
         f.w().show();
         QSignalSpy closing(&f.w(), &Geiger::Closing);
-        f.w().cmdEnd_Click();
+        Click(f.w(), u"cmdEnd");
         QVERIFY(!f.w().isVisible());
         QCOMPARE(closing.count(), 1); // the windows opened for it go too
         QVERIFY(!f.s().PortOpen());
@@ -106,48 +113,47 @@ private slots:
     {
         GeigerFixture f;
         for (const char* name : {"txtCPS", "txtAcumCount", "txtTimeUpdate", "txtTotalPoints"}) {
-            auto* box = f.w().findChild<QLineEdit*>(QLatin1String(name));
-            QVERIFY(box);
+            auto* box = Control<QLineEdit>(f.w(), QString::fromLatin1(name));
             bool hasBuddy = false;
             for (QLabel* label : f.w().findChildren<QLabel*>())
                 hasBuddy = hasBuddy || label->buddy() == box;
             QVERIFY2(hasBuddy, name);
         }
-        for (QWidget* unlabelled : QList<QWidget*>{f.w().txtmRh, f.w().lblmRh, f.w().cboComPorts, f.w().pctLED})
+        for (QWidget* unlabelled : QList<QWidget*>{Control<QLineEdit>(f.w(), u"txtmRh"), Control<QLabel>(f.w(), u"lblmRh"), Control<QComboBox>(f.w(), u"cboComPorts"), Control<QLabel>(f.w(), u"pctLED")})
             QVERIFY(!unlabelled->accessibleName().isEmpty());
         for (HoverButton* button : f.w().findChildren<HoverButton*>())
             QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
         // Enter presses a focused button.
         f.w().show();
-        f.w().cmdStart->setFocus();
-        QTest::keyClick(f.w().cmdStart, Qt::Key_Return);
+        Control<HoverButton>(f.w(), u"cmdStart")->setFocus();
+        QTest::keyClick(Control<HoverButton>(f.w(), u"cmdStart"), Qt::Key_Return);
         QTRY_VERIFY(f.s().IsRunning());
-        QTest::keyClick(f.w().cmdStart, Qt::Key_Space);
+        QTest::keyClick(Control<HoverButton>(f.w(), u"cmdStart"), Qt::Key_Space);
         QTRY_VERIFY(!f.s().IsRunning());
         // A click on a mode's name selects it.
-        QTest::mouseClick(f.w().lblHour, Qt::LeftButton);
-        QVERIFY(f.w().optHour->isChecked());
+        QTest::mouseClick(Control<QLabel>(f.w(), u"lblHour"), Qt::LeftButton);
+        QVERIFY(Control<QRadioButton>(f.w(), u"optHour")->isChecked());
         QCOMPARE(f.s().Mode().periodLength, 3600);
     }
 
     void modeSwitchWithoutDataAsksNothing()
     {
         GeigerFixture f;
-        f.w().optHour->click();
+        Click(f.w(), u"optHour");
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QCOMPARE(f.s().Mode().periodLength, 3600);
-        QCOMPARE(f.w().MSChart->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Hour"));
-        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("uSv/hr"));
+        QCOMPARE(Control<Chart>(f.w(), u"MSChart")->AxisTitle(Chart::Axis::Primary), QStringLiteral("Counts Per Hour"));
+        QCOMPARE(Control<QLabel>(f.w(), u"lblmRh")->text(), QStringLiteral("uSv/hr"));
         QCOMPARE(f.TempFile(), QByteArray("3\r\n"));
     }
 
     void modeSwitchWhileRunningAsksEvenWithoutPoints()
     {
         GeigerFixture f;
-        f.w().optMinute->click();
+        Click(f.w(), u"optMinute");
         f.Start();
         f.platform.messageAnswers = {MessageAnswer::Yes};
-        f.w().optDay->click();
+        Click(f.w(), u"optDay");
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, kSwitchQuestion);
         QCOMPARE(f.platform.messages[0].title, QStringLiteral("Warning"));
@@ -165,19 +171,19 @@ private slots:
         f.Start();
         f.Tick(3);
         f.Tick(4);
-        f.w().cmdSaveAs_Click();
+        Click(f.w(), u"cmdSaveAs");
         const QString caption = f.w().windowTitle();
         const QByteArray records = f.TempFile();
         f.platform.messageAnswers = {MessageAnswer::No};
-        f.w().optMinute->click();
+        Click(f.w(), u"optMinute");
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
-        QVERIFY(f.w().optSecond->isChecked());
-        QVERIFY(!f.w().optMinute->isChecked());
+        QVERIFY(Control<QRadioButton>(f.w(), u"optSecond")->isChecked());
+        QVERIFY(!Control<QRadioButton>(f.w(), u"optMinute")->isChecked());
         QCOMPARE(f.s().Mode().periodLength, 1);
         QCOMPARE(f.TempFile(), records);
         QCOMPARE(f.w().windowTitle(), caption);
         QVERIFY(!f.s().FileName().isEmpty());
-        QCOMPARE(f.w().txtTotalPoints->text(), QStringLiteral("2"));
+        QCOMPARE(Control<QLineEdit>(f.w(), u"txtTotalPoints")->text(), QStringLiteral("2"));
     }
 
     void answeringYesWithPointsAlsoAsksToClear_data()
@@ -192,16 +198,16 @@ private slots:
         GeigerFixture f;
         f.Start();
         f.Tick(3);
-        f.w().cmdStart_Click();
+        Click(f.w(), u"cmdStart");
         f.platform.messageAnswers = {MessageAnswer::Yes, clearAnswer};
-        f.w().optMinute->click();
+        Click(f.w(), u"optMinute");
         QCOMPARE(f.platform.messages.size(), std::size_t(2));
         QCOMPARE(f.platform.messages[1].text, kClearQuestion);
         // The new mode applies either way; only Clear's answer decides the points.
         QCOMPARE(f.s().Mode().periodLength, 60);
         QCOMPARE(f.TempFile(), QByteArray("2\r\n"));
         QCOMPARE(f.Row(1), clearAnswer == MessageAnswer::Yes ? QString() : QStringLiteral("3"));
-        QCOMPARE(f.w().txtTotalPoints->text(), clearAnswer == MessageAnswer::Yes ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(Control<QLineEdit>(f.w(), u"txtTotalPoints")->text(), clearAnswer == MessageAnswer::Yes ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
     void rescaleDoseAxis_data()
@@ -217,33 +223,36 @@ private slots:
         QFETCH(double, countMaximum);
         QFETCH(double, doseMaximum);
         GeigerFixture f;
-        const std::array<QRadioButton*, 4> options{f.w().optSecond, f.w().optMinute, f.w().optHour, f.w().optDay};
-        options[std::size_t(mode - 1)]->click();
+        const QString options[4] = {QStringLiteral("optSecond"), QStringLiteral("optMinute"), QStringLiteral("optHour"),
+                                    QStringLiteral("optDay")};
+        Click(f.w(), options[mode - 1]);
         f.SetUnits(units);
         f.Start();
         for (int tick = 0; tick < f.s().Mode().periodLength; ++tick)
             f.Tick(count);
-        QCOMPARE(f.w().txtTimeUpdate->text(), QStringLiteral("0"));
-        f.w().MSChart->SetValueScale(Chart::Axis::Primary, false, 0, countMaximum, 10);
-        f.w().RescaleDoseAxis();
-        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), doseMaximum);
-        QCOMPARE(f.w().MSChart->ValueMinimum(Chart::Axis::Secondary), 0.0);
+        QCOMPARE(Control<QLineEdit>(f.w(), u"txtTimeUpdate")->text(), QStringLiteral("0"));
+        Chart& chart = *Control<Chart>(f.w(), u"MSChart");
+        chart.SetValueScale(Chart::Axis::Primary, false, 0, countMaximum, 10);
+        PaintChart(chart);
+        QCOMPARE(chart.ValueMaximum(Chart::Axis::Secondary), doseMaximum);
+        QCOMPARE(chart.ValueMinimum(Chart::Axis::Secondary), 0.0);
     }
 
     void rescaleDoseAxisWaitsForACompletedPeriod()
     {
         GeigerFixture f;
-        f.w().MSChart->SetValueScale(Chart::Axis::Primary, true, 0, 100, 10);
-        const double before = f.w().MSChart->ValueMaximum(Chart::Axis::Secondary);
-        f.w().RescaleDoseAxis(); // stopped
-        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), before);
+        Chart& chart = *Control<Chart>(f.w(), u"MSChart");
+        chart.SetValueScale(Chart::Axis::Primary, true, 0, 100, 10);
+        const double before = chart.ValueMaximum(Chart::Axis::Secondary);
+        PaintChart(chart); // stopped
+        QCOMPARE(chart.ValueMaximum(Chart::Axis::Secondary), before);
         f.Start();
         f.platform.messageAnswers = {MessageAnswer::Yes};
-        f.w().optMinute->click();
-        const double minuteScale = f.w().MSChart->ValueMaximum(Chart::Axis::Secondary);
+        Click(f.w(), u"optMinute");
+        const double minuteScale = chart.ValueMaximum(Chart::Axis::Secondary);
         f.Tick(7); // 59 seconds left
-        f.w().RescaleDoseAxis();
-        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), minuteScale);
+        PaintChart(chart);
+        QCOMPARE(chart.ValueMaximum(Chart::Axis::Secondary), minuteScale);
     }
 
     void clearAsksOnlyWithPoints()
@@ -251,12 +260,12 @@ private slots:
         GeigerFixture f;
         f.Start();
         f.platform.messageAnswers = {MessageAnswer::Yes};
-        f.w().optHour->click(); // asks: running
+        Click(f.w(), u"optHour"); // asks: running
         f.platform.messages.clear();
         f.Tick(9);
-        f.w().cmdClear_Click(); // counts, but no point yet
+        Click(f.w(), u"cmdClear"); // counts, but no point yet
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
-        QCOMPARE(f.w().txtAcumCount->text(), QStringLiteral("0"));
+        QCOMPARE(Control<QLineEdit>(f.w(), u"txtAcumCount")->text(), QStringLiteral("0"));
         QCOMPARE(f.TempFile(), QByteArray("3\r\n"));
         QVERIFY(f.s().IsRunning());
         QCOMPARE(f.s().Sampling().TickCount(), 1);
@@ -270,15 +279,15 @@ private slots:
         for (int i = 0; i < 5; ++i)
             f.Tick(100);
         f.platform.messageAnswers = {MessageAnswer::Yes};
-        f.w().cmdClear_Click();
+        Click(f.w(), u"cmdClear");
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, kClearQuestion);
         for (int row = 1; row <= 60; ++row)
             QCOMPARE(f.Row(row), QString());
-        for (QLineEdit* box : {f.w().txtTotalPoints, f.w().txtTimeUpdate, f.w().txtAcumCount, f.w().txtCPS, f.w().txtmRh})
+        for (QLineEdit* box : {Control<QLineEdit>(f.w(), u"txtTotalPoints"), Control<QLineEdit>(f.w(), u"txtTimeUpdate"), Control<QLineEdit>(f.w(), u"txtAcumCount"), Control<QLineEdit>(f.w(), u"txtCPS"), Control<QLineEdit>(f.w(), u"txtmRh")})
             QCOMPARE(box->text(), QStringLiteral("0"));
-        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Primary), 1.0);
-        QCOMPARE(f.w().MSChart->ValueMaximum(Chart::Axis::Secondary), 0.052);
+        QCOMPARE(Control<Chart>(f.w(), u"MSChart")->ValueMaximum(Chart::Axis::Primary), 1.0);
+        QCOMPARE(Control<Chart>(f.w(), u"MSChart")->ValueMaximum(Chart::Axis::Secondary), 0.052);
         QCOMPARE(f.TempFile(), QByteArray("1\r\n"));
         f.Tick(2);
         QCOMPARE(f.Row(1), QStringLiteral("2"));
@@ -300,7 +309,7 @@ private slots:
         f.Start();
         f.Tick(3);
         f.platform.saveFileAnswers = {f.platform.ProgramDirectory() + QLatin1Char('/') + typed};
-        f.w().cmdSaveAs_Click();
+        Click(f.w(), u"cmdSaveAs");
         // The real dialog adds it before it asks about overwriting.
         QCOMPARE(f.platform.saveFileRequests.back().defaultSuffix, QStringLiteral("Rdx"));
         const QString path = f.platform.ProgramDirectory() + QLatin1Char('/') + saved;
@@ -316,7 +325,7 @@ private slots:
         f.Start();
         f.Tick(37);
         f.platform.saveFileAnswers = {target};
-        f.w().cmdSave_Click(); // no name yet: Save As
+        Click(f.w(), u"cmdSave"); // no name yet: Save As
         QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
         QCOMPARE(f.platform.saveFileRequests[0].filter, QStringLiteral("Geiger Counter Plots (*.Rdx);;All Files (*.*)"));
         QVERIFY(f.platform.saveFileRequests[0].confirmOverwrite);
@@ -325,21 +334,21 @@ private slots:
         QCOMPARE(ReadFile(target), f.TempFile());
         // Save again copies to the same path without a dialog or a message.
         f.Tick(1);
-        f.w().cmdSave_Click();
+        Click(f.w(), u"cmdSave");
         QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(1));
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         QCOMPARE(ReadFile(target), f.TempFile());
         // The dialog starts with the name last chosen; cancelling changes nothing.
-        f.w().cmdSaveAs_Click();
+        Click(f.w(), u"cmdSaveAs");
         QCOMPARE(f.platform.saveFileRequests.back().initialFileName, target);
         QCOMPARE(f.s().FileName(), target);
         QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik (") + target + QStringLiteral(")"));
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         // After Clear, Save asks for a name again.
         f.platform.messageAnswers = {MessageAnswer::Yes};
-        f.w().cmdClear_Click();
+        Click(f.w(), u"cmdClear");
         QCOMPARE(f.w().windowTitle(), QStringLiteral("Halvik"));
-        f.w().cmdSave_Click();
+        Click(f.w(), u"cmdSave");
         QCOMPARE(f.platform.saveFileRequests.size(), std::size_t(3));
         QVERIFY(ReadFile(target).contains("37,"));
     }
@@ -352,7 +361,7 @@ private slots:
         // A target in a folder that does not exist cannot be written.
         const QString missing = f.platform.ProgramDirectory() + QStringLiteral("/no such folder/x.Rdx");
         f.platform.saveFileAnswers = {missing};
-        f.w().cmdSaveAs_Click();
+        Click(f.w(), u"cmdSaveAs");
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, kSaveError);
         QCOMPARE(f.platform.messages[0].title, QStringLiteral("Error"));
@@ -364,10 +373,10 @@ private slots:
         // recording cannot be read, the earlier save stays whole.
         const QString good = f.platform.ProgramDirectory() + QStringLiteral("/good.Rdx");
         f.platform.saveFileAnswers = {good};
-        f.w().cmdSaveAs_Click();
+        Click(f.w(), u"cmdSaveAs");
         const QByteArray saved = ReadFile(good);
         QVERIFY(QFile::remove(f.w().TempFileName()));
-        f.w().cmdSave_Click();
+        Click(f.w(), u"cmdSave");
         QCOMPARE(f.platform.messages.size(), std::size_t(2));
         QCOMPARE(ReadFile(good), saved);
     }
@@ -378,16 +387,16 @@ private slots:
         f.Start();
         f.Tick(12);
         f.platform.printerAnswers = {std::nullopt};
-        f.w().cmdPrintChart_Click();
+        Click(f.w(), u"cmdPrintChart");
         QCOMPARE(f.platform.printerDialogs, 1);
         QVERIFY(!f.platform.ClipboardImage().isNull());
-        QCOMPARE(f.platform.ClipboardImage().size(), f.w().MSChart->size());
+        QCOMPARE(f.platform.ClipboardImage().size(), Control<Chart>(f.w(), u"MSChart")->size());
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         // The copy has no backdrop colour; the window's chart keeps its own.
-        const QColor backdrop = f.w().MSChart->Color(Chart::ColorPart::Backdrop);
+        const QColor backdrop = Control<Chart>(f.w(), u"MSChart")->Color(Chart::ColorPart::Backdrop);
         QVERIFY(f.platform.ClipboardImage().pixelColor(2, 2) != backdrop);
-        QVERIFY(f.w().MSChart->BackdropFill());
-        QCOMPARE(f.w().MSChart->Picture().pixelColor(2, 2), backdrop);
+        QVERIFY(Control<Chart>(f.w(), u"MSChart")->BackdropFill());
+        QCOMPARE(Control<Chart>(f.w(), u"MSChart")->Picture().pixelColor(2, 2), backdrop);
     }
 
     void printChartToPdf()
@@ -398,7 +407,7 @@ private slots:
             f.Tick(i % 7);
         const QString pdf = f.platform.ProgramDirectory() + QStringLiteral("/chart.pdf");
         f.platform.printerAnswers = {pdf};
-        f.w().cmdPrintChart_Click();
+        Click(f.w(), u"cmdPrintChart");
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
         const QByteArray bytes = ReadFile(pdf);
         QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(16).constData());
@@ -429,8 +438,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, text);
         GeigerFixture f;
-        auto* edit = f.w().findChild<QLineEdit*>(box);
-        QVERIFY(edit);
+        auto* edit = Control<QLineEdit>(f.w(), box);
         const QFont own = edit->font();
         edit->setText(text);
         const int room = LineEditTextRect(edit).width();
@@ -446,7 +454,7 @@ private slots:
         GeigerFixture f;
         for (const QString& unit : {QStringLiteral("mR/hr"), QStringLiteral("uR/hr"), QStringLiteral("mSv/hr"),
                                     QStringLiteral("uSv/hr")})
-            QVERIFY2(f.w().lblmRh->fontMetrics().horizontalAdvance(unit) <= f.w().lblmRh->contentsRect().width(),
+            QVERIFY2(Control<QLabel>(f.w(), u"lblmRh")->fontMetrics().horizontalAdvance(unit) <= Control<QLabel>(f.w(), u"lblmRh")->contentsRect().width(),
                      qPrintable(unit));
     }
 
@@ -458,7 +466,7 @@ private slots:
         QCOMPARE(f.startupMessages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.startupMessages[0].icon, MessageIcon::Critical);
         // Sievert units and the alarm off.
-        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mSv/hr"));
+        QCOMPARE(Control<QLabel>(f.w(), u"lblmRh")->text(), QStringLiteral("mSv/hr"));
         QVERIFY(!f.s().AppliedSettings().alarmOn);
     }
 
@@ -476,14 +484,14 @@ private slots:
         QVERIFY(WriteSettingsFile(path, record).Succeeded());
         f.w().LoadSettings();
         QCOMPARE(f.platform.messages.size(), std::size_t(0));
-        QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Lab 3, bench 2"));
-        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
+        QCOMPARE(Control<Chart>(f.w(), u"MSChart")->TitleText(), QStringLiteral("Lab 3, bench 2"));
+        QCOMPARE(Control<QLabel>(f.w(), u"lblmRh")->text(), QStringLiteral("mR/hr"));
         QCOMPARE(f.s().AppliedSettings().alarmUnit, QStringLiteral("mRh"));
         QCOMPARE(f.s().AppliedSettings().alarmThreshold, 1000.0);
         // The grid colour reaches all six targets from one split.
         for (Chart::Axis axis : {Chart::Axis::Category, Chart::Axis::Primary, Chart::Axis::Secondary}) {
-            QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Gridlines, axis), QColor(255, 0, 0));
-            QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::AxisLine, axis), QColor(255, 0, 0));
+            QCOMPARE(Control<Chart>(f.w(), u"MSChart")->Color(Chart::ColorPart::Gridlines, axis), QColor(255, 0, 0));
+            QCOMPARE(Control<Chart>(f.w(), u"MSChart")->Color(Chart::ColorPart::AxisLine, axis), QColor(255, 0, 0));
         }
     }
 
@@ -491,7 +499,7 @@ private slots:
     {
         // Eight lines: title, units and alarm apply, the colours stay.
         GeigerFixture f;
-        const QColor backdrop = f.w().MSChart->Color(Chart::ColorPart::Backdrop);
+        const QColor backdrop = Control<Chart>(f.w(), u"MSChart")->Color(Chart::ColorPart::Backdrop);
         QFile file(SettingsFilePath(f.platform.ProgramDirectory()));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[ChartTitle]\r\nShort\r\n[UnitOptions]\r\nStandardUS\r\n[Alarm]\r\nOn\r\nCPS\r\n40\r\n");
@@ -499,11 +507,11 @@ private slots:
         f.w().LoadSettings();
         QCOMPARE(f.platform.messages.size(), std::size_t(1));
         QCOMPARE(f.platform.messages[0].text, QStringLiteral("Error opening configuration file"));
-        QCOMPARE(f.w().MSChart->TitleText(), QStringLiteral("Short"));
-        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
+        QCOMPARE(Control<Chart>(f.w(), u"MSChart")->TitleText(), QStringLiteral("Short"));
+        QCOMPARE(Control<QLabel>(f.w(), u"lblmRh")->text(), QStringLiteral("mR/hr"));
         QVERIFY(f.s().AppliedSettings().alarmOn);
         QCOMPARE(f.s().AppliedSettings().alarmThreshold, 40.0);
-        QCOMPARE(f.w().MSChart->Color(Chart::ColorPart::Backdrop), backdrop);
+        QCOMPARE(Control<Chart>(f.w(), u"MSChart")->Color(Chart::ColorPart::Backdrop), backdrop);
     }
 
     void changedUnitsConvertTheShownDose()
@@ -511,16 +519,16 @@ private slots:
         GeigerFixture f;
         f.Start();
         f.Tick(100);
-        QCOMPARE(f.w().txtmRh->text(), QStringLiteral("0.052"));
-        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mSv/hr"));
+        QCOMPARE(Control<QLineEdit>(f.w(), u"txtmRh")->text(), QStringLiteral("0.052"));
+        QCOMPARE(Control<QLabel>(f.w(), u"lblmRh")->text(), QStringLiteral("mSv/hr"));
         f.SetUnits(QStringLiteral("StandardUS"));
-        QCOMPARE(f.w().txtmRh->text(), QStringLiteral("5.2"));
-        QCOMPARE(f.w().lblmRh->text(), QStringLiteral("mR/hr"));
+        QCOMPARE(Control<QLineEdit>(f.w(), u"txtmRh")->text(), QStringLiteral("5.2"));
+        QCOMPARE(Control<QLabel>(f.w(), u"lblmRh")->text(), QStringLiteral("mR/hr"));
         // After a clear there is no dose to convert.
         f.platform.messageAnswers = {MessageAnswer::Yes};
-        f.w().cmdClear_Click();
+        Click(f.w(), u"cmdClear");
         f.SetUnits(QStringLiteral("SI"));
-        QCOMPARE(f.w().txtmRh->text(), QStringLiteral("0"));
+        QCOMPARE(Control<QLineEdit>(f.w(), u"txtmRh")->text(), QStringLiteral("0"));
     }
 
     void alarmTurnedOffHidesTheLitPanel()
@@ -529,10 +537,10 @@ private slots:
         f.SetAlarm(QStringLiteral("CPS"), 10);
         f.Start();
         f.Tick(50);
-        QVERIFY(f.w().pctAlarm->isVisibleTo(&f.w()));
+        QVERIFY(Control<QFrame>(f.w(), u"pctAlarm")->isVisibleTo(&f.w()));
         f.platform.sound->commands.clear();
         f.Set([](Settings& s) { s.alarmOn = false; });
-        QVERIFY(!f.w().pctAlarm->isVisibleTo(&f.w()));
+        QVERIFY(!Control<QFrame>(f.w(), u"pctAlarm")->isVisibleTo(&f.w()));
         // A sound already playing is not stopped.
         QVERIFY(f.platform.sound->commands.isEmpty());
     }
@@ -564,11 +572,11 @@ private slots:
         connect(&f.w(), &Geiger::SettingsRequested, this, [&] { note("SettingsRequested"); });
         connect(&f.w(), &Geiger::AboutRequested, this, [&] { note("AboutRequested"); });
 
-        f.w().findChild<HoverButton*>(button)->click();
+        Click(f.w(), button);
 
         QCOMPARE(asked, QStringList{request + (stops ? QString() : QStringLiteral(" running"))});
         QCOMPARE(f.s().IsRunning(), !stops);
-        QCOMPARE(f.w().cmdStart->Caption(), stops ? QStringLiteral("Start") : QStringLiteral("Stop"));
+        QCOMPARE(Control<HoverButton>(f.w(), u"cmdStart")->Caption(), stops ? QStringLiteral("Start") : QStringLiteral("Stop"));
         for (const QWidget* child : f.w().findChildren<QWidget*>())
             QVERIFY2(!child->isWindow(), qPrintable(child->objectName()));
     }
@@ -588,7 +596,7 @@ private slots:
         f.Start();
         for (const int count : {12, 30, 7})
             f.Tick(count);
-        f.w().findChild<HoverButton*>(before)->click();
+        Click(f.w(), before);
         const auto allRows = [&] {
             QStringList rows;
             for (int row = 1; row <= 60; ++row)
@@ -597,16 +605,16 @@ private slots:
         };
         const QStringList rows = allRows();
         QCOMPARE(rows.size() - rows.count(QString()), 3);
-        f.w().findChild<HoverButton*>(button)->click();
+        Click(f.w(), button);
 
-        QCOMPARE(int(f.w().MSChart->ChartType()), type);
+        QCOMPARE(int(Control<Chart>(f.w(), u"MSChart")->ChartType()), type);
         const std::pair<Chart::Axis, QString> axes[] = {{Chart::Axis::Category, QStringLiteral("TIME")},
                                                          {Chart::Axis::Primary, QStringLiteral("Counts Per Second")},
-                                                         {Chart::Axis::Secondary, f.w().lblmRh->text()}};
+                                                         {Chart::Axis::Secondary, Control<QLabel>(f.w(), u"lblmRh")->text()}};
         for (const auto& [axis, title] : axes) {
-            QCOMPARE(f.w().MSChart->AxisTitleFont(axis).pointSize(), titleSize);
-            QCOMPARE(f.w().MSChart->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
-            QCOMPARE(f.w().MSChart->AxisTitle(axis), title);
+            QCOMPARE(Control<Chart>(f.w(), u"MSChart")->AxisTitleFont(axis).pointSize(), titleSize);
+            QCOMPARE(Control<Chart>(f.w(), u"MSChart")->AxisTitleFont(axis).family(), QStringLiteral("Arial"));
+            QCOMPARE(Control<Chart>(f.w(), u"MSChart")->AxisTitle(axis), title);
         }
         QCOMPARE(allRows(), rows);
         QVERIFY(f.s().IsRunning());

@@ -7,6 +7,8 @@
 // the run and names both.
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -33,16 +35,23 @@ inline QString Describe(const QObject& object)
 
 // A window's own objects: a dialog or a window it owns has its own controls,
 // which may carry the same names (the settings dialog's Save beside the main
-// window's); the popup of a menu is part of its window.
+// window's); the popup of a menu is part of its window, and so is a command
+// a widget holds (its actions) wherever the command lives.
 inline void CollectNamed(const QObject& parent, QStringView name, QList<QObject*>& found)
 {
+    if (parent.isWidgetType()) {
+        for (QAction* action : static_cast<const QWidget&>(parent).actions()) {
+            if (action->objectName() == name && !found.contains(action))
+                found.append(action);
+        }
+    }
     for (QObject* child : parent.children()) {
         if (child->isWidgetType()) {
             const auto* widget = static_cast<const QWidget*>(child);
             if (widget->isWindow() && widget->windowType() != Qt::Popup)
                 continue;
         }
-        if (child->objectName() == name)
+        if (child->objectName() == name && !found.contains(child))
             found.append(child);
         CollectNamed(*child, name, found);
     }
@@ -95,6 +104,33 @@ inline void Click(QWidget& control)
 inline void Click(const QObject& window, QStringView name)
 {
     Click(*Control<QWidget>(window, name));
+}
+
+// Picks item `index` of `box` with one key, as from the keyboard: Up or Down
+// to a neighbour of the item shown, Home or End to either end. The box says
+// activated() once, as for a pick from its list. An item no single key
+// reaches, or the one already shown, is a fatal error.
+inline void Choose(QComboBox& box, int index)
+{
+    const QString what = detail::Describe(box) + QStringLiteral(" in ") + detail::Describe(*box.window());
+    if (!box.isEnabled())
+        qFatal("choosing in %s, which is disabled", qPrintable(what));
+    const int current = box.currentIndex();
+    Qt::Key key = Qt::Key_unknown;
+    if (index == current + 1)
+        key = Qt::Key_Down;
+    else if (index == current - 1)
+        key = Qt::Key_Up;
+    else if (index == 0 && current > 0)
+        key = Qt::Key_Home;
+    else if (index == box.count() - 1 && current < index)
+        key = Qt::Key_End;
+    if (key == Qt::Key_unknown || index < 0 || index >= box.count())
+        qFatal("no one key picks item %d of %s, which shows item %d", index, qPrintable(what), current);
+    QSignalSpy activated(&box, &QComboBox::activated);
+    QTest::keyClick(&box, key);
+    if (activated.count() != 1 || box.currentIndex() != index)
+        qFatal("the key did not pick item %d of %s", index, qPrintable(what));
 }
 
 // One tick of a running timer, now: its own timer event, so that it stops

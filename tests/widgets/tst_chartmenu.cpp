@@ -19,6 +19,7 @@
 #include <QTest>
 
 using namespace halvik;
+using halvik::testing::Control;
 
 namespace {
 
@@ -221,9 +222,9 @@ private slots:
     {
         testing::GeigerFixture f;
         f.w().show();
-        const auto* chartMenu = f.w().MSChart->findChild<ChartMenu*>();
+        const auto* chartMenu = Control<Chart>(f.w(), u"MSChart")->findChild<ChartMenu*>();
         QVERIFY(chartMenu);
-        emit f.w().MSChart->customContextMenuRequested(QPoint(20, 20));
+        emit Control<Chart>(f.w(), u"MSChart")->customContextMenuRequested(QPoint(20, 20));
         QMenu* menu = ShownMenu(*chartMenu);
         QVERIFY(menu);
         // A window of its own, not one the main window holds.
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(texts.last(), QStringLiteral("E&vents…"));
         f.platform.SetClipboardImage(QImage());
         menu->actions().first()->trigger();
-        QCOMPARE(f.platform.ClipboardImage().size(), f.w().MSChart->size());
+        QCOMPARE(f.platform.ClipboardImage().size(), Control<Chart>(f.w(), u"MSChart")->size());
         menu->hide();
     }
 };

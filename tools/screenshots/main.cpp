@@ -197,6 +197,13 @@ T* Named(QWidget& window, const char* name, Shots& shots)
     return found;
 }
 
+// Presses the button of `window` named `name`, as a click does.
+void Press(QWidget& window, const char* name, Shots& shots)
+{
+    if (auto* button = Named<QAbstractButton>(window, name, shots))
+        button->click();
+}
+
 // Checks the option of `window` named `name`.
 void Check(QWidget& window, const char* name, Shots& shots)
 {
@@ -395,21 +402,21 @@ int main(int argc, char* argv[])
     // What the start-up wrote went by the real clock: a fresh recording.
     (void)window.Session().Clear();
     window.show();
-    window.cmdStart_Click();
+    Press(window, "cmdStart", shots);
     // The pictures are taken between ticks driven from here; the real timer
     // must not find the line silent in between.
-    window.Timer1->stop();
+    window.Session().Timer1().stop();
     int second = 0;
     for (; second < 75; ++second)
         Tick(platform, window, counter.Next(LiveRate(second)));
     // Left running, the lamp would turn from green (written) to blue.
-    window.Timer2->stop();
+    StopTimer(window, "Timer2", shots);
     shots.Save(&window, QStringLiteral("main"));
 
     // The source comes back: the alarm lights.
     for (int i = 0; i < 6; ++i, ++second)
         Tick(platform, window, counter.Next(80));
-    window.Timer2->stop();
+    StopTimer(window, "Timer2", shots);
     shots.Save(&window, QStringLiteral("main-alarm"));
 
     // Maximised on a full-HD screen: the chart takes the room, the panels
@@ -431,8 +438,10 @@ int main(int argc, char* argv[])
         Tick(platform, window, counter.Next(85));
     for (int i = 0; i < 8; ++i, ++second)
         Tick(platform, window, counter.Next(20));
-    window.Timer2->stop();
-    if (halvik::EventsWindow* events = window.mnuEvents_Click()) {
+    StopTimer(window, "Timer2", shots);
+    if (auto* showEvents = Named<QAction>(window, "mnuEvents", shots))
+        showEvents->trigger();
+    if (auto* events = window.findChild<halvik::EventsWindow*>()) {
         events->resize(560, window.height());
         shots.SaveBeside(&window, events, QStringLiteral("main-events"));
         events->close();
@@ -446,7 +455,7 @@ int main(int argc, char* argv[])
     // stopped acquisition, and the notice over the chart says so in a room
     // of its own.
     window.ShowLink(Geiger::Link::Connected, QStringLiteral("MQTT: publishing to halvik/lab at mqtt://broker.local"));
-    window.cmdViewer_Click();
+    Press(window, "cmdViewer", shots);
     if (auto* opened = Find<halvik::Reader>(&window, shots))
         opened->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -454,7 +463,7 @@ int main(int argc, char* argv[])
     shots.Save(&window, QStringLiteral("main-notice"));
     window.ShowLink(Geiger::Link::None, QString());
 
-    window.cmdSettings_Click();
+    Press(window, "cmdSettings", shots);
     if (auto* dialog = Find<halvik::frmSettings>(&window, shots)) {
         // The title box's blinking caret would make the picture differ from
         // run to run. It takes the focus once the window is active.
@@ -465,7 +474,7 @@ int main(int argc, char* argv[])
         dialog->close();
     }
 
-    window.cmdAbout_Click();
+    Press(window, "cmdAbout", shots);
     if (auto* about = Find<halvik::frmAbout>(&window, shots)) {
         shots.Save(about, QStringLiteral("about"));
         about->close();
