@@ -476,6 +476,8 @@ int main(int argc, char* argv[])
 
     Press(window, "cmdAbout", shots);
     if (auto* about = Find<halvik::frmAbout>(&window, shots)) {
+        // Shown active, its OK button with the focus, as a user meets it.
+        QApplication::processEvents();
         shots.Save(about, QStringLiteral("about"));
         about->close();
     }
