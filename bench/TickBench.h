@@ -1,7 +1,10 @@
 #pragma once
 
-// What the tick benchmarks share: the thread's CPU clock, a percentile of the
-// measured ticks, and the count of instructions per tick under callgrind.
+// What the tick benchmarks share: the chart types they run, their options,
+// the thread's CPU clock, a percentile of the measured ticks, and the count
+// of instructions per tick under callgrind.
+
+#include "widgets/chart/Chart.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -11,10 +14,57 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace bench {
+
+struct ChartTypeName {
+    halvik::Chart::Type type;
+    const char* name;
+};
+
+inline constexpr std::array kChartTypes{
+    ChartTypeName{halvik::Chart::Type::Line2D, "line"}, ChartTypeName{halvik::Chart::Type::Bar2D, "bar"},
+    ChartTypeName{halvik::Chart::Type::Line3D, "3dline"}, ChartTypeName{halvik::Chart::Type::Bar3D, "3dbar"}};
+
+// [--instructions] [--ticks N] [--type line|bar|3dline|3dbar] and one option
+// of the bench's own (its flag and its text as given).
+struct TickOptions {
+    int ticks = 200;
+    std::string only; // one type, or all when empty
+    bool instructions = false;
+    const char* ownFlag = "";
+    std::string own;
+
+    [[nodiscard]] bool Runs(const char* name) const { return only.empty() || only == name; }
+};
+
+// The options, or none after a usage line on standard error.
+inline std::optional<TickOptions> ParseTickOptions(int argc, char** argv, TickOptions options, const char* ownUsage)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--instructions") == 0)
+            options.instructions = true;
+        else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc)
+            options.ticks = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc)
+            options.only = argv[++i];
+        else if (std::strcmp(argv[i], options.ownFlag) == 0 && i + 1 < argc)
+            options.own = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--instructions] [--ticks N] [--type line|bar|3dline|3dbar] [%s %s]\n",
+                         argv[0], options.ownFlag, ownUsage);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
 
 // CPU time of the calling thread, in milliseconds: what a tick costs, not
 // what the other threads or the machine's other work cost meanwhile.
@@ -49,6 +99,25 @@ inline std::optional<double> InstructionsPerTick(const QStringList& arguments, i
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toDouble() / ticks;
+}
+
+// Prints the instructions per tick of each type the options name, each
+// counted by this program run again under callgrind with the same options.
+inline void PrintInstructions(const TickOptions& options)
+{
+    std::printf("%-7s %6s %18s\n", "type", "ticks", "instructions/tick");
+    for (const auto& [type, name] : kChartTypes) {
+        if (!options.Runs(name))
+            continue;
+        const std::optional<double> count = InstructionsPerTick(
+            {QStringLiteral("--type"), QString::fromLatin1(name), QStringLiteral("--ticks"), QString::number(options.ticks),
+             QString::fromLatin1(options.ownFlag), QString::fromStdString(options.own)},
+            options.ticks);
+        if (count)
+            std::printf("%-7s %6d %18.0f\n", name, options.ticks, *count);
+        else
+            std::printf("%-7s %6d %18s\n", name, options.ticks, "(no valgrind)");
+    }
 }
 
 } // namespace bench

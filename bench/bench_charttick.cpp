@@ -39,14 +39,6 @@ namespace {
 
 using halvik::Chart;
 
-struct TypeName {
-    Chart::Type type;
-    const char* name;
-};
-
-constexpr std::array kTypes{TypeName{Chart::Type::Line2D, "line"}, TypeName{Chart::Type::Bar2D, "bar"},
-                            TypeName{Chart::Type::Line3D, "3dline"}, TypeName{Chart::Type::Bar3D, "3dbar"}};
-
 // Counts of a quiet background, about 20 a second, with a burst now and then
 // that lifts the automatic axis while it is in the window.
 class Counts {
@@ -115,15 +107,6 @@ __attribute__((noinline)) void RunTicks(Chart& chart, Window& window, Counts& co
     }
 }
 
-// Instructions per tick of one type under callgrind; none when valgrind
-// cannot be run or says nothing.
-std::optional<double> InstructionsPerTick(const char* type, int ticks, double dpr)
-{
-    return bench::InstructionsPerTick({QStringLiteral("--type"), QString::fromLatin1(type), QStringLiteral("--ticks"),
-                                       QString::number(ticks), QStringLiteral("--dpr"), QString::number(dpr)},
-                                      ticks);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,43 +115,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    int ticks = 300;
-    double dpr = 1.0;
-    std::string only;
-    bool instructions = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--instructions") == 0)
-            instructions = true;
-        else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc)
-            ticks = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc)
-            only = argv[++i];
-        else if (std::strcmp(argv[i], "--dpr") == 0 && i + 1 < argc)
-            dpr = std::max(1.0, std::atof(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: %s [--instructions] [--ticks N] [--type line|bar|3dline|3dbar] [--dpr R]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-
-    if (instructions) {
-        std::printf("%-7s %6s %18s\n", "type", "ticks", "instructions/tick");
-        for (const auto& [type, name] : kTypes) {
-            if (!only.empty() && only != name)
-                continue;
-            const std::optional<double> count = InstructionsPerTick(name, ticks, dpr);
-            if (count)
-                std::printf("%-7s %6d %18.0f\n", name, ticks, *count);
-            else
-                std::printf("%-7s %6d %18s\n", name, ticks, "(no valgrind)");
-        }
+    bench::TickOptions defaults;
+    defaults.ticks = 300;
+    defaults.ownFlag = "--dpr";
+    defaults.own = "1";
+    const std::optional<bench::TickOptions> options = bench::ParseTickOptions(argc, argv, defaults, "R");
+    if (!options)
+        return 2;
+    const int ticks = options->ticks;
+    const double dpr = std::max(1.0, std::atof(options->own.c_str()));
+    if (options->instructions) {
+        bench::PrintInstructions(*options);
         return 0;
     }
 
     std::printf("%-7s %6s %10s %10s %10s %9s\n", "type", "ticks", "median ms", "mean ms", "p90 ms", "redraws");
-    for (const auto& [type, name] : kTypes) {
-        if (!only.empty() && only != name)
+    for (const auto& [type, name] : bench::kChartTypes) {
+        if (!options->Runs(name))
             continue;
         Chart chart;
         SetUp(chart, type);

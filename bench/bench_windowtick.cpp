@@ -61,14 +61,6 @@ namespace {
 
 using halvik::Chart;
 
-struct TypeName {
-    Chart::Type type;
-    const char* name;
-};
-
-constexpr std::array kTypes{TypeName{Chart::Type::Line2D, "line"}, TypeName{Chart::Type::Bar2D, "bar"},
-                            TypeName{Chart::Type::Line3D, "3dline"}, TypeName{Chart::Type::Bar3D, "3dbar"}};
-
 constexpr int kWarmUpTicks = 80; // fills the 60 rows, so every tick scrolls them all
 
 // The main window on a pretend machine, acquiring from COM1.
@@ -142,15 +134,6 @@ __attribute__((noinline)) void RunTicks(Bench& bench, int ticks, std::vector<dou
     }
 }
 
-// Instructions per tick of one type under callgrind; none when valgrind
-// cannot be run or says nothing.
-std::optional<double> InstructionsPerTick(const char* type, int ticks, unsigned seed)
-{
-    return bench::InstructionsPerTick({QStringLiteral("--type"), QString::fromLatin1(type), QStringLiteral("--ticks"),
-                                       QString::number(ticks), QStringLiteral("--seed"), QString::number(seed)},
-                                      ticks);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,44 +142,24 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    int ticks = 200;
-    unsigned seed = 25;
-    std::string only;
-    bool instructions = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--instructions") == 0)
-            instructions = true;
-        else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc)
-            ticks = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc)
-            only = argv[++i];
-        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
-            seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
-        else {
-            std::fprintf(stderr, "usage: %s [--instructions] [--ticks N] [--type line|bar|3dline|3dbar] [--seed S]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-
-    if (instructions) {
-        std::printf("%-7s %6s %18s\n", "type", "ticks", "instructions/tick");
-        for (const auto& [type, name] : kTypes) {
-            if (!only.empty() && only != name)
-                continue;
-            const std::optional<double> count = InstructionsPerTick(name, ticks, seed);
-            if (count)
-                std::printf("%-7s %6d %18.0f\n", name, ticks, *count);
-            else
-                std::printf("%-7s %6d %18s\n", name, ticks, "(no valgrind)");
-        }
+    bench::TickOptions defaults;
+    defaults.ticks = 200;
+    defaults.ownFlag = "--seed";
+    defaults.own = "25";
+    const std::optional<bench::TickOptions> options = bench::ParseTickOptions(argc, argv, defaults, "S");
+    if (!options)
+        return 2;
+    const int ticks = options->ticks;
+    const auto seed = unsigned(std::strtoul(options->own.c_str(), nullptr, 10));
+    if (options->instructions) {
+        bench::PrintInstructions(*options);
         return 0;
     }
 
     std::printf("%-7s %6s %10s %10s %10s %7s %9s\n", "type", "ticks", "median ms", "mean ms", "p90 ms", "paints",
                 "redraws");
-    for (const auto& [type, name] : kTypes) {
-        if (!only.empty() && only != name)
+    for (const auto& [type, name] : bench::kChartTypes) {
+        if (!options->Runs(name))
             continue;
         Bench bench(type, seed);
         for (int i = 0; i < kWarmUpTicks; ++i) {
