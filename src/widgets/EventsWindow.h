@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plotfile/Journal.h"
-#include "viewer/EventsModel.h"
+#include "widgets/EventsModel.h"
 #include "widgets/WindowPlace.h"
 
 #include <QSize>

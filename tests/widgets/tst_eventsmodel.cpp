@@ -3,7 +3,7 @@
 // added as they are written.
 
 #include "plotfile/Journal.h"
-#include "viewer/EventsModel.h"
+#include "widgets/EventsModel.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

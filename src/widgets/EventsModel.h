@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plotfile/Journal.h"
-#include "viewer/ViewerTimes.h"
+#include "common/ClockText.h"
 
 #include <QAbstractTableModel>
 #include <QString>
