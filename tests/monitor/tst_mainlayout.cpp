@@ -6,6 +6,7 @@
 #include "widgets/WindowPlace.h"
 
 #include "support/KeyboardWalks.h"
+#include "support/WindowPlaceRuns.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -252,32 +253,9 @@ private slots:
     void placeIsKeptBetweenRuns()
     {
         QFETCH(bool, maximised);
-        QTemporaryDir configuration;
-        const WindowPlace place(configuration.filePath(QStringLiteral("Halvik.conf")), QStringLiteral("MainWindow"));
-        const QRect normal(QPoint(30, 40), QSize(780, 450));
-        {
-            GeigerFixture f;
-            f.w().KeepPlaceIn(place);
-            QCOMPARE(f.w().size(), Geiger::kMinimumSize); // nothing kept yet
-            f.w().setGeometry(normal);
-            f.w().show();
-            QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
-            if (maximised) {
-                f.w().showMaximized();
-                QTRY_VERIFY(f.w().isMaximized());
-            }
-            f.w().close();
-        }
-        GeigerFixture again;
-        again.w().KeepPlaceIn(place);
-        QCOMPARE(again.w().isMaximized(), maximised);
-        again.w().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&again.w()));
-        if (maximised) {
-            QTRY_COMPARE(again.w().frameGeometry(), again.w().screen()->availableGeometry());
-            again.w().showNormal();
-        }
-        QTRY_COMPARE(again.w().geometry(), normal);
+        CheckPlaceKeptBetweenRuns<GeigerFixture>([](GeigerFixture& f) -> Geiger& { return f.w(); },
+                                                 QStringLiteral("MainWindow"), QRect(30, 40, 780, 450), maximised,
+                                                 [](Geiger&) {});
     }
 
     // The program's own settings are the default; a test that named no

@@ -18,6 +18,7 @@
 
 #include "support/FileBytes.h"
 #include "support/KeyboardWalks.h"
+#include "support/WindowPlaceRuns.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -504,35 +505,12 @@ private slots:
     void placeIsKeptBetweenRuns()
     {
         QFETCH(bool, maximised);
-        QTemporaryDir configuration;
-        const WindowPlace place(configuration.filePath(QStringLiteral("Halvik.conf")), QStringLiteral("Viewer"));
-        const QRect normal(QPoint(40, 30), QSize(900, 640));
-        {
-            Fixture f;
-            Reader& w = f.Open();
-            w.KeepPlaceIn(place);
-            QCOMPARE(w.size(), Reader::kMinimumSize); // nothing kept yet
-            w.setGeometry(normal);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            if (maximised) {
-                w.showMaximized();
-                QTRY_VERIFY(w.isMaximized());
-            }
-            w.close();
-        }
-        Fixture again;
-        Reader& w = again.Open();
-        w.KeepPlaceIn(place);
-        QCOMPARE(w.isMaximized(), maximised);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        if (maximised) {
-            QTRY_COMPARE(w.frameGeometry(), w.screen()->availableGeometry());
-            w.showNormal();
-        }
-        QTRY_COMPARE(w.geometry(), normal);
-        QCOMPARE(Control<Chart>(w, u"Chart")->height(), 640 - Reader::kMinimumSize.height() + 340);
+        CheckPlaceKeptBetweenRuns<Fixture>([](Fixture& f) -> Reader& { return f.Open(); }, QStringLiteral("Viewer"),
+                                           QRect(40, 30, 900, 640), maximised, [](Reader& w) {
+                                               // The chart takes what the window grew by.
+                                               QCOMPARE(Control<Chart>(w, u"Chart")->height(),
+                                                        640 - Reader::kMinimumSize.height() + 340);
+                                           });
     }
 
     // A test names no organisation: the program's own settings keep nothing.
