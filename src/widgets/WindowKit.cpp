@@ -74,7 +74,6 @@ void SetGridColor(Chart& chart, ChartColor color)
 
 QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry)
 {
-    InstallAccessibility();
     auto* panel = new QFrame(parent);
     SetUpPanel(panel, name, geometry);
     return panel;
